@@ -105,15 +105,14 @@ TEST(Avm2DescribeType, AnInstanceShowsItsPublicMembersWhoDeclaresThemAndTheirTyp
              "declaredBy=\"geo::Base\"/>",
              // the override is declared by Sub, with its own return type
              "<method name=\"move\" declaredBy=\"geo::Sub\" returnType=\"int\">",
-             "<method name=\"each\" declaredBy=\"geo::Base\" returnType=\"*\" "
-             "uri=\"http://adobe.com/AS3/2006/builtin\"/>",
              "<parameter index=\"1\" type=\"Number\" optional=\"false\"/>",
          }) {
         EXPECT_NE(sub.find(part), std::string::npos) << part << "\n" << sub;
     }
     // private members and the statics stay out of an instance's description; Sub's own
-    // constructor takes nothing
-    for (const char* absent : {"secret", "make", "<constructor>", "<factory"}) {
+    // constructor takes nothing; a class that extends another than Object shows no
+    // AS3-namespace member, inherited ones included
+    for (const char* absent : {"secret", "make", "<constructor>", "<factory", "each"}) {
         EXPECT_EQ(sub.find(absent), std::string::npos) << absent << "\n" << sub;
     }
 }
@@ -139,6 +138,12 @@ TEST(Avm2DescribeType, AClassShowsItsStaticsAndItsInstancesInAFactory) {
     const std::size_t parameter =
         base.find("<parameter index=\"1\" type=\"String\" optional=\"true\"/>");
     EXPECT_GT(parameter, factory) << base;
+    // Base extends Object: its AS3-namespace method shows
+    const std::size_t each =
+        base.find("<method name=\"each\" declaredBy=\"geo::Base\" "
+                  "returnType=\"*\" uri=\"http://adobe.com/AS3/2006/builtin\"/>");
+    EXPECT_NE(each, std::string::npos) << base;
+    EXPECT_GT(each, factory) << base;
     EXPECT_NE(parameter, std::string::npos) << base;
     EXPECT_EQ(run.traces[2], "<type name=\"null\" isDynamic=\"false\" isFinal=\"true\" "
                              "isStatic=\"false\"/>");

@@ -64,9 +64,10 @@ TEST(Avm2Vector, StoresConvertToTheElementType) {
         {VectorOf(abc, "int", {Double(1.7), Str("3"), Int(-2)}), "1,3,-2"},
         {VectorOf(abc, "uint", {Int(-1)}), "4294967295"},
         {VectorOf(abc, "Number", {}, {Int(2)}), "0,0"},
-        {VectorOf(abc, "String", {Int(1), Null(), Str("b")}), "1,,b"},
+        // A vector's join names null, unlike an array's.
+        {VectorOf(abc, "String", {Int(1), Null(), Str("b")}), "1,null,b"},
         {VectorOf(abc, "Boolean", {Str("x"), Int(0)}), "true,false"},
-        {SetNamed(abc, VectorOf(abc, "Boolean", {}), "length", Int(2)), ","},
+        {SetNamed(abc, VectorOf(abc, "Boolean", {}), "length", Int(2)), "null,null"},
         {VectorOf(abc, "*", {Str("x"), Int(0)}), "x,0"},
         {SetNamed(abc, VectorOf(abc, "int", {Int(7)}), "length", Int(3)), "7,0,0"},
         {SetNamed(abc, VectorOf(abc, "int", {Int(7), Int(8)}), "length", Int(1)), "7"},
@@ -110,6 +111,11 @@ TEST(Avm2Vector, MethodsKeepTheType) {
         {Call(abc, VectorOf(abc, "int", {}), "pop"), "0"},
         {Call(abc, VectorOf(abc, "Object", {}), "pop"), "undefined"},
         {converted, "2.5,3"},
+        // A null callback walks nothing.
+        {Call(abc, numbers, "every", {Null()}), "true"},
+        {Call(abc, numbers, "some", {Null()}), "false"},
+        {Get(abc, Call(abc, numbers, "map", {Null()}), "length"), "0"},
+        {Get(abc, Call(abc, ArrayOf({Int(1), Int(2)}), "filter", {Null()}), "length"), "0"},
     };
     ExpectTraces(abc, cases);
 }
@@ -149,6 +155,11 @@ TEST(Avm2Vector, RangeAndTypeErrors) {
          },
          "TypeError: Error #1034: Type Coercion failed: cannot convert String to "
          "__AS3__.vec.Vector.<int>."},
+        {[&](AbcWriter& abc) {
+             return Call(abc, VectorOf(abc, "int", {}), "concat", {VectorOf(abc, "uint", {})});
+         },
+         "TypeError: Error #1034: Type Coercion failed: cannot convert __AS3__.vec.Vector.<uint> "
+         "to __AS3__.vec.Vector.<int>."},
         {[&](AbcWriter& abc) { return Get(abc, VectorOf(abc, "int", {}), "extra"); },
          "ReferenceError: Error #1069: Property extra not found on __AS3__.vec.Vector.<int> and "
          "there is no default value."},

@@ -2,11 +2,13 @@
 // zlib and raw deflate), flash.utils.Endian and flash.system.ApplicationDomain's
 // domainMemory.
 
+#include "player/engine/script/avm2/Amf.h"
 #include "player/engine/script/avm2/BuiltinParts.h"
 #include "player/engine/script/avm2/ByteArrayCompression.h"
 #include "player/engine/script/avm2/Calls.h"
 #include "player/engine/script/avm2/Convert.h"
 #include "player/engine/script/avm2/NativeClass.h"
+#include "player/engine/script/avm2/Text.h"
 #include "player/engine/script/avm2/Vm.h"
 
 #include <algorithm>
@@ -23,7 +25,9 @@ ByteArrayObject* Bytes(Vm& vm, const Value& self) {
 }
 
 Object* Allocate(Vm& vm) {
-    return vm.make<ByteArrayObject>();
+    auto* b = vm.make<ByteArrayObject>();
+    b->objectEncoding = vm.defaultObjectEncoding;
+    return b;
 }
 
 // Grows the array when a write reaches past its end, within the size cap.
@@ -82,6 +86,30 @@ std::string ReadText(Vm& vm, ByteArrayObject* b, std::size_t n) {
     return text.substr(0, text.find('\0'));
 }
 
+// A String parameter the methods refuse null (or undefined) for.
+std::string NonNullText(Vm& vm, const Value& v, const char* parameter) {
+    if (v.isNullish()) {
+        vm.throwError(ErrorKind::TypeError, 2007,
+                      std::string("Parameter ") + parameter + " must be non-null.");
+    }
+    return ToString(vm, v);
+}
+
+// The UTF-16 character sets writeMultiByte and readMultiByte know; the rest read and
+// write as UTF-8.
+enum class Charset { Utf8, Utf16Little, Utf16Big };
+Charset CharsetNamed(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name == "unicode" || name == "utf-16" || name == "utf-16le") {
+        return Charset::Utf16Little;
+    }
+    if (name == "utf-16be" || name == "unicodefffe") {
+        return Charset::Utf16Big;
+    }
+    return Charset::Utf8;
+}
+
 Value GetLength(Vm& vm, const Value& self, std::span<const Value>) {
     return Value::unsignedInt(static_cast<std::uint32_t>(Bytes(vm, self)->bytes.size()));
 }
@@ -111,7 +139,7 @@ Value GetEndian(Vm& vm, const Value& self, std::span<const Value>) {
     return Value::string(Bytes(vm, self)->littleEndian ? "littleEndian" : "bigEndian");
 }
 Value SetEndian(Vm& vm, const Value& self, std::span<const Value> args) {
-    const std::string endian = ToString(vm, Arg(args, 0));
+    const std::string endian = NonNullText(vm, Arg(args, 0), "endian");
     if (endian != "littleEndian" && endian != "bigEndian") {
         vm.throwError(ErrorKind::ArgumentError, 2008,
                       "Parameter endian must be one of the accepted values.");
@@ -149,11 +177,115 @@ Value ReadBoolean(Vm& vm, const Value& self, std::span<const Value>) {
     return Value::boolean(ReadNumber<std::uint8_t>(vm, Bytes(vm, self)) != 0);
 }
 Value WriteUtfBytes(Vm& vm, const Value& self, std::span<const Value> args) {
-    WriteText(vm, Bytes(vm, self), ToString(vm, Arg(args, 0)));
+    WriteText(vm, Bytes(vm, self), NonNullText(vm, Arg(args, 0), "value"));
     return Value();
 }
+Value WriteMultiByte(Vm& vm, const Value& self, std::span<const Value> args) {
+    const std::string text = NonNullText(vm, Arg(args, 0), "value");
+    const Charset charset = CharsetNamed(NonNullText(vm, Arg(args, 1), "charSet"));
+    ByteArrayObject* b = Bytes(vm, self);
+    if (charset == Charset::Utf8) {
+        WriteText(vm, b, text);
+        return Value();
+    }
+    const std::u16string units = ToUtf16(text);
+    std::uint8_t* at = Room(vm, b, units.size() * 2);
+    for (const char16_t unit : units) {
+        const std::uint8_t low = unit & 0xff, high = static_cast<std::uint8_t>(unit >> 8);
+        *at++ = charset == Charset::Utf16Big ? high : low;
+        *at++ = charset == Charset::Utf16Big ? low : high;
+    }
+    return Value();
+}
+// n bytes as UTF-16 text: an odd last byte is dropped and the text ends at a zero unit.
+Value ReadMultiByte(Vm& vm, const Value& self, std::span<const Value> args) {
+    ByteArrayObject* b = Bytes(vm, self);
+    const std::uint32_t n = ToUint32(vm, Arg(args, 0));
+    const Charset charset = CharsetNamed(NonNullText(vm, Arg(args, 1), "charSet"));
+    if (charset == Charset::Utf8) {
+        return Value::string(ReadText(vm, b, n));
+    }
+    const std::uint8_t* at = Take(vm, b, n);
+    std::u16string units;
+    for (std::uint32_t i = 0; i + 1 < n; i += 2) {
+        const char16_t unit = charset == Charset::Utf16Big
+                                  ? static_cast<char16_t>(at[i] << 8 | at[i + 1])
+                                  : static_cast<char16_t>(at[i + 1] << 8 | at[i]);
+        if (unit == 0) {
+            break;
+        }
+        units.push_back(unit);
+    }
+    if (!units.empty() && units.front() == 0xfeff) {
+        units.erase(0, 1);
+    }
+    return Value::string(ToUtf8(units));
+}
+Value WriteObject(Vm& vm, const Value& self, std::span<const Value> args) {
+    ByteArrayObject* b = Bytes(vm, self);
+    std::vector<std::uint8_t> encoded;
+    AmfWrite(vm, encoded, Arg(args, 0), b->objectEncoding);
+    std::copy(encoded.begin(), encoded.end(), Room(vm, b, encoded.size()));
+    return Value();
+}
+Value ReadObject(Vm& vm, const Value& self, std::span<const Value>) {
+    ByteArrayObject* b = Bytes(vm, self);
+    std::size_t pos = b->position;
+    // Reading works on a copy: what the values' constructors do cannot move the bytes.
+    const std::vector<std::uint8_t> bytes = b->bytes;
+    const Value value = AmfRead(vm, bytes, pos, b->objectEncoding);
+    b->position = static_cast<std::uint32_t>(pos);
+    return value;
+}
+// objectEncoding (per array) and defaultObjectEncoding (for new arrays): 0 or 3.
+std::uint8_t EncodingOf(Vm& vm, const Value& v) {
+    const std::uint32_t encoding = ToUint32(vm, v);
+    if (encoding != 0 && encoding != 3) {
+        vm.throwError(ErrorKind::ArgumentError, 2008,
+                      "Parameter objectEncoding must be one of the accepted values.");
+    }
+    return static_cast<std::uint8_t>(encoding);
+}
+Value GetObjectEncoding(Vm& vm, const Value& self, std::span<const Value>) {
+    return Value::unsignedInt(Bytes(vm, self)->objectEncoding);
+}
+Value SetObjectEncoding(Vm& vm, const Value& self, std::span<const Value> args) {
+    Bytes(vm, self)->objectEncoding = EncodingOf(vm, Arg(args, 0));
+    return Value();
+}
+Value GetDefaultEncoding(Vm& vm, const Value&, std::span<const Value>) {
+    return Value::unsignedInt(vm.defaultObjectEncoding);
+}
+Value SetDefaultEncoding(Vm& vm, const Value&, std::span<const Value> args) {
+    vm.defaultObjectEncoding = EncodingOf(vm, Arg(args, 0));
+    return Value();
+}
+Value RegisterClassAlias(Vm& vm, const Value&, std::span<const Value> args) {
+    const std::string alias = NonNullText(vm, Arg(args, 0), "aliasName");
+    const Value& cls = Arg(args, 1);
+    if (cls.isNullish()) {
+        vm.throwError(ErrorKind::TypeError, 2007, "Parameter classObject must be non-null.");
+    }
+    if (!cls.isObject() || cls.asObject()->kind != ObjectKind::Class) {
+        vm.throwError(ErrorKind::TypeError, 1034,
+                      "Type Coercion failed: cannot convert " + ClassName(vm, cls) + " to Class.");
+    }
+    if (vm.classAliases.size() >= 10000 && !vm.classAliases.contains(alias)) {
+        vm.limitReached("more class aliases than the limit");
+    }
+    vm.classAliases[alias] = static_cast<ClassObject*>(cls.asObject());
+    return Value();
+}
+Value ClassByAlias(Vm& vm, const Value&, std::span<const Value> args) {
+    const std::string alias = NonNullText(vm, Arg(args, 0), "aliasName");
+    const auto it = vm.classAliases.find(alias);
+    if (it == vm.classAliases.end()) {
+        vm.throwError(ErrorKind::ReferenceError, 1014, "Class " + alias + " could not be found.");
+    }
+    return Value::object(it->second);
+}
 Value WriteUtf(Vm& vm, const Value& self, std::span<const Value> args) {
-    const std::string text = ToString(vm, Arg(args, 0));
+    const std::string text = NonNullText(vm, Arg(args, 0), "value");
     if (text.size() > 65535) {
         vm.throwError(ErrorKind::RangeError, 2006, "The supplied index is out of bounds.");
     }
@@ -231,6 +363,9 @@ Value BytesToString(Vm& vm, const Value& self, std::span<const Value>) {
 // whole array in, the position at its end (compress) or start (uncompress).
 Algorithm AlgorithmOf(Vm& vm, std::span<const Value> args) {
     const Value& algorithm = Arg(args, 0);
+    if (algorithm.isNull()) {
+        vm.throwError(ErrorKind::TypeError, 2007, "Parameter algorithm must be non-null.");
+    }
     return algorithm.isUndefined() ? Algorithm::Zlib : AlgorithmNamed(ToString(vm, algorithm));
 }
 
@@ -311,7 +446,11 @@ void InstallByteArray(Vm& vm) {
         .getters({{"length", GetLength},
                   {"position", GetPosition},
                   {"bytesAvailable", BytesAvailable},
-                  {"endian", GetEndian}})
+                  {"endian", GetEndian},
+                  {"objectEncoding", GetObjectEncoding}})
+        .setter("objectEncoding", SetObjectEncoding)
+        .staticGetter("defaultObjectEncoding", GetDefaultEncoding)
+        .staticSetter("defaultObjectEncoding", SetDefaultEncoding)
         .setter("length", SetLength)
         .setter("position", SetPosition)
         .setter("endian", SetEndian)
@@ -324,7 +463,9 @@ void InstallByteArray(Vm& vm) {
                   {"writeBoolean", WriteBoolean},
                   {"writeUTF", WriteUtf},
                   {"writeUTFBytes", WriteUtfBytes},
-                  {"writeMultiByte", WriteUtfBytes},
+                  {"writeMultiByte", WriteMultiByte},
+                  {"writeObject", WriteObject},
+                  {"readObject", ReadObject},
                   {"writeBytes", WriteBytes},
                   {"readByte", Read<std::int8_t>},
                   {"readUnsignedByte", Read<std::uint8_t>},
@@ -337,7 +478,7 @@ void InstallByteArray(Vm& vm) {
                   {"readBoolean", ReadBoolean},
                   {"readUTF", ReadUtf},
                   {"readUTFBytes", ReadUtfBytes},
-                  {"readMultiByte", ReadUtfBytes},
+                  {"readMultiByte", ReadMultiByte},
                   {"readBytes", ReadBytes},
                   {"clear", Clear},
                   {"toString", BytesToString},
@@ -347,6 +488,13 @@ void InstallByteArray(Vm& vm) {
                   {"inflate", Inflate}})
         .sealed();
     vm.core.byteArray = bytes.get();
+    DefineGlobalFunction(vm, "registerClassAlias", RegisterClassAlias, "flash.net");
+    DefineGlobalFunction(vm, "getClassByAlias", ClassByAlias, "flash.net");
+    NativeClass(vm, "ObjectEncoding", vm.core.object, "flash.net")
+        .constant("AMF0", Value::unsignedInt(0))
+        .constant("AMF3", Value::unsignedInt(3))
+        .constant("DEFAULT", Value::unsignedInt(3))
+        .sealed();
     NativeClass(vm, "Endian", vm.core.object, "flash.utils")
         .constant("BIG_ENDIAN", Value::string("bigEndian"))
         .constant("LITTLE_ENDIAN", Value::string("littleEndian"))

@@ -114,8 +114,10 @@ Value RemoveAt(Vm& vm, const Value& self, std::span<const Value> args) {
 Value Concat(Vm& vm, const Value& self, std::span<const Value> args) {
     VectorObject* v = Self(vm, self);
     std::vector<Value> out = v->items;
+    // Each argument must be a vector of this very class: no variance between types.
     for (const Value& a : args) {
-        if (!a.isObject() || a.asObject()->kind != ObjectKind::Vector) {
+        if (!a.isObject() || a.asObject()->kind != ObjectKind::Vector ||
+            a.asObject()->cls != v->cls) {
             vm.throwError(ErrorKind::TypeError, 1034,
                           "Type Coercion failed: cannot convert " + ClassName(vm, a) + " to " +
                               v->cls->name + ".");
@@ -130,7 +132,7 @@ Value Concat(Vm& vm, const Value& self, std::span<const Value> args) {
     return SameType(vm, *v, out);
 }
 Value Join(Vm& vm, const Value& self, std::span<const Value> args) {
-    return Value::string(JoinItems(vm, Self(vm, self)->items, Arg(args, 0)));
+    return Value::string(JoinItems(vm, Self(vm, self)->items, Arg(args, 0), false, true));
 }
 Value ToLocaleStringMethod(Vm& vm, const Value& self, std::span<const Value>) {
     return Value::string(JoinItems(vm, Self(vm, self)->items, Value(), true));

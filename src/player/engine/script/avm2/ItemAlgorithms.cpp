@@ -12,7 +12,7 @@
 namespace quillon::avm2 {
 
 std::string JoinItems(Vm& vm, const std::vector<Value>& items, const Value& separator,
-                      bool localized) {
+                      bool localized, bool nullNamed) {
     const std::vector<Value> copy = items; // a toString may change the list
     const std::string sep = separator.isUndefined() ? "," : ToString(vm, separator);
     std::string out;
@@ -21,7 +21,7 @@ std::string JoinItems(Vm& vm, const std::vector<Value>& items, const Value& sepa
             out += sep;
         }
         const Value& item = copy[i];
-        if (item.isNullish()) {
+        if (item.isNullish() && (localized || !nullNamed)) {
             continue;
         }
         out += ToString(vm, localized ? CallProperty(vm, item, PublicName(vm, "toLocaleString"), {})
@@ -70,7 +70,9 @@ ItemRange SpliceRange(Vm& vm, std::size_t length, std::span<const Value> args) {
 
 Value EachItem(Vm& vm, Each each, const std::vector<Value>& items, const Value& self,
                std::span<const Value> args, std::vector<Value>& out) {
-    const std::vector<Value> copy = items; // the callback may change the list
+    // A null callback walks nothing: each answers as for an empty list.
+    const std::vector<Value> copy =
+        Arg(args, 0).isNullish() ? std::vector<Value>() : items; // the callback may change it
     for (std::size_t i = 0; i < copy.size(); ++i) {
         const Value call[3] = {copy[i].isHole() ? Value() : copy[i],
                                Value::integer(static_cast<std::int32_t>(i)), self};

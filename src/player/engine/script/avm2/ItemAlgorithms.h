@@ -13,10 +13,11 @@ namespace quillon::avm2 {
 
 class Vm;
 
-// The items as text between separators (null and undefined as nothing); localized asks
-// each item for its toLocaleString instead, as the lists' toLocaleString do.
+// The items as text between separators (null and undefined as nothing for an Array,
+// by name for a Vector, whose join converts every item); localized asks each item for
+// its toLocaleString instead, as the lists' toLocaleString do.
 std::string JoinItems(Vm& vm, const std::vector<Value>& items, const Value& separator,
-                      bool localized = false);
+                      bool localized = false, bool nullNamed = false);
 // indexOf / lastIndexOf with their (search, fromIndex) arguments.
 std::int32_t FindItem(Vm& vm, const std::vector<Value>& items, std::span<const Value> args,
                       bool last);

@@ -193,6 +193,7 @@ public:
     std::vector<std::uint8_t> bytes;
     std::uint32_t position = 0;
     bool littleEndian = false;
+    std::uint8_t objectEncoding = 3; // readObject and writeObject: AMF0 or AMF3
 };
 
 class NamespaceObject : public Object {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <span>
@@ -126,6 +127,8 @@ public:
     Embedder* embedder = nullptr;
     std::unordered_map<const Object*, ClassObject*> vectorTypes; // Vector.<T> by T, * as null
     Object* xmlState = nullptr;                                  // the XML class's settings
+    std::map<std::string, ClassObject*> classAliases;            // registerClassAlias, for AMF
+    std::uint8_t defaultObjectEncoding = 3;
     const Frame* runningFrame = nullptr; // the innermost script frame, for stack traces
 
 private:

@@ -158,12 +158,13 @@ struct Member {
 };
 using Members = std::map<std::pair<std::string, std::string>, Member>;
 
+// hiddenUri names a namespace whose members are left out ("" for none).
 void AddAbcTraits(const AbcUnit& unit, const AbcTraits& traits, const std::string& declaredBy,
-                  Members& members) {
+                  Members& members, const std::string& hiddenUri = {}) {
     const AbcFile& f = unit.file;
     for (const AbcTrait& trait : traits) {
         std::string name, uri;
-        if (!Visible(unit, trait.name, name, uri)) {
+        if (!Visible(unit, trait.name, name, uri) || (!hiddenUri.empty() && uri == hiddenUri)) {
             continue;
         }
         Member& m = members[{name, uri}];
@@ -364,6 +365,10 @@ std::string InstancePart(Vm& vm, const ClassObject* cls) {
     for (const std::string& i : interfaceOrder) {
         out += Element("implementsInterface", {{"type", i}});
     }
+    // A class that extends another than Object shows none of the AS3-namespace members,
+    // its own or inherited.
+    const std::string hiddenUri =
+        cls->base && cls->base != vm.core.object ? vm.nsUri(vm.as3Ns()) : std::string();
     Members members;
     for (const ClassObject* c : chain) {
         if (c == vm.core.object) {
@@ -372,7 +377,7 @@ std::string InstancePart(Vm& vm, const ClassObject* cls) {
         const AbcClassRef abc = FindAbc(vm, c);
         if (abc.unit) {
             AddAbcTraits(*abc.unit, abc.unit->file.instances[abc.index].traits, ClassText(vm, c),
-                         members);
+                         members, hiddenUri);
         } else {
             AddNativeTraits(vm, c, c->instanceTraits.get(),
                             c->base ? c->base->instanceTraits.get() : nullptr, members);
