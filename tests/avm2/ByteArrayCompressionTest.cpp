@@ -34,6 +34,11 @@ TEST(Avm2ByteArrayCompression, EachAlgorithmRoundTrips) {
     EXPECT_EQ(avm2::AlgorithmNamed("lzma"), Algorithm::Lzma);
     EXPECT_EQ(avm2::AlgorithmNamed("deflate"), Algorithm::Deflate);
     EXPECT_EQ(avm2::AlgorithmNamed("zlib"), Algorithm::Zlib);
+    EXPECT_FALSE(avm2::AlgorithmNamed("abcdef").has_value());
+    // An empty array uncompresses to itself, whatever the algorithm.
+    for (const Algorithm algorithm : {Algorithm::Zlib, Algorithm::Deflate, Algorithm::Lzma}) {
+        EXPECT_EQ(avm2::UncompressBytes({}, algorithm, 100), Buffer{});
+    }
 }
 
 TEST(Avm2ByteArrayCompression, LzmaFraming) {
@@ -70,6 +75,11 @@ TEST(Avm2ByteArrayCompression, ErrorsAreOfTheirClasses) {
               std::string::npos);
     EXPECT_NE(ErrorOf([&](AbcWriter& a) {
                   return Call(a, SetNamed(a, bytes(a), "0", Int(7)), "uncompress", {Str("lzma")});
+              }).find("Error: Error #2058"),
+              std::string::npos);
+    // An algorithm of no known name is refused the same way, compressing too.
+    EXPECT_NE(ErrorOf([&](AbcWriter& a) {
+                  return Call(a, bytes(a), "compress", {Str("abcdef")});
               }).find("Error: Error #2058"),
               std::string::npos);
 }

@@ -69,6 +69,9 @@ TEST(Avm2Vector, StoresConvertToTheElementType) {
         {VectorOf(abc, "Boolean", {Str("x"), Int(0)}), "true,false"},
         {SetNamed(abc, VectorOf(abc, "Boolean", {}), "length", Int(2)), "null,null"},
         {VectorOf(abc, "*", {Str("x"), Int(0)}), "x,0"},
+        // Vector.<*> keeps what Vector.<Object> does: undefined as null
+        {VectorOf(abc, "*", {[](AbcCode& c) { c.op(0x21); }}), "null"},
+        {SetNamed(abc, VectorOf(abc, "*", {}), "length", Int(2)), "null,null"},
         {SetNamed(abc, VectorOf(abc, "int", {Int(7)}), "length", Int(3)), "7,0,0"},
         {SetNamed(abc, VectorOf(abc, "int", {Int(7), Int(8)}), "length", Int(1)), "7"},
         {SetIndex(abc, VectorOf(abc, "int", {Int(1)}), Int(1), Str("12")), "1,12"},

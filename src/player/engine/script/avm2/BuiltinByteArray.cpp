@@ -366,7 +366,14 @@ Algorithm AlgorithmOf(Vm& vm, std::span<const Value> args) {
     if (algorithm.isNull()) {
         vm.throwError(ErrorKind::TypeError, 2007, "Parameter algorithm must be non-null.");
     }
-    return algorithm.isUndefined() ? Algorithm::Zlib : AlgorithmNamed(ToString(vm, algorithm));
+    if (algorithm.isUndefined()) {
+        return Algorithm::Zlib;
+    }
+    const std::optional<Algorithm> named = AlgorithmNamed(ToString(vm, algorithm));
+    if (!named) {
+        vm.throwError(ErrorKind::IOError, 2058, "There was an error decompressing the data.");
+    }
+    return *named;
 }
 
 Value Compress(Vm& vm, const Value& self, std::span<const Value> args) {

@@ -121,9 +121,10 @@ VectorObject* NewVector(Vm& vm, ClassObject* vectorClass) {
     return v;
 }
 
+// Vector.<*> keeps what Vector.<Object> keeps: undefined stores as null.
 Value VectorDefault(const ClassObject* type) {
     if (!type) {
-        return Value();
+        return Value::null();
     }
     const Coercion c = type->coercion;
     if (c == Coercion::Int || c == Coercion::Uint || c == Coercion::Number) {
@@ -133,7 +134,10 @@ Value VectorDefault(const ClassObject* type) {
 }
 
 Value VectorStore(Vm& vm, const VectorObject& v, const Value& value) {
-    return v.type ? CoerceToClass(vm, value, v.type) : value;
+    if (!v.type) {
+        return value.isUndefined() ? Value::null() : value;
+    }
+    return CoerceToClass(vm, value, v.type);
 }
 
 void CheckResize(Vm& vm, const VectorObject& v, std::size_t newLength) {

@@ -85,11 +85,17 @@ std::optional<std::vector<std::uint8_t>> LzmaUncompress(std::span<const std::uin
 
 } // namespace
 
-Algorithm AlgorithmNamed(std::string_view name) {
+std::optional<Algorithm> AlgorithmNamed(std::string_view name) {
     if (name == "deflate") {
         return Algorithm::Deflate;
     }
-    return name == "lzma" ? Algorithm::Lzma : Algorithm::Zlib;
+    if (name == "lzma") {
+        return Algorithm::Lzma;
+    }
+    if (name == "zlib") {
+        return Algorithm::Zlib;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> CompressBytes(std::span<const std::uint8_t> input, Algorithm algorithm) {
@@ -104,9 +110,12 @@ std::vector<std::uint8_t> CompressBytes(std::span<const std::uint8_t> input, Alg
 
 std::optional<std::vector<std::uint8_t>> UncompressBytes(std::span<const std::uint8_t> input,
                                                          Algorithm algorithm, std::size_t cap) {
+    // An empty array stays empty, whatever the algorithm.
+    if (input.empty()) {
+        return std::vector<std::uint8_t>{};
+    }
     if (algorithm == Algorithm::Lzma) {
-        return input.empty() ? std::optional(std::vector<std::uint8_t>{})
-                             : LzmaUncompress(input, cap);
+        return LzmaUncompress(input, cap);
     }
     const auto decoder = MakeZlibDecoder(
         input, algorithm == Algorithm::Deflate ? ZlibFraming::Raw : ZlibFraming::Zlib);

@@ -13,7 +13,8 @@
 namespace quillon::avm2 {
 
 enum class Algorithm : std::uint8_t { Zlib, Deflate, Lzma };
-Algorithm AlgorithmNamed(std::string_view name);
+// None for a name it does not know.
+std::optional<Algorithm> AlgorithmNamed(std::string_view name);
 
 std::vector<std::uint8_t> CompressBytes(std::span<const std::uint8_t> input, Algorithm algorithm);
 // The whole input decompressed, or nothing when it is damaged, cut short or would pass cap.

@@ -223,6 +223,17 @@ ClassObject* NewClass(Vm& vm, AbcUnit& unit, std::uint32_t index, const Value& b
     const AbcClass& info = unit.file.classes[index];
     auto* cls = vm.make<ClassObject>();
     cls->name = unit.names[inst.name].text;
+    // A class declared outside a package, private to its file, is named after the
+    // file's private namespace ("File.as$12::Helper").
+    if (inst.name < unit.file.multinames.size()) {
+        const AbcMultiname& m = unit.file.multinames[inst.name];
+        if (m.kind == MultinameKind::QName && m.ns && m.ns < unit.file.namespaces.size()) {
+            const AbcNamespace& ns = unit.file.namespaces[m.ns];
+            if (ns.kind == NsKind::Private && ns.name && ns.name < unit.file.strings.size()) {
+                cls->name = unit.file.strings[ns.name] + "." + cls->name;
+            }
+        }
+    }
     ClassObject* base = BaseClass(vm, baseValue, cls->name);
     cls->base = base;
     cls->cls = vm.core.classClass;
