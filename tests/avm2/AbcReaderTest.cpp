@@ -40,7 +40,9 @@ std::vector<std::uint8_t> FullFile() {
     klass.protectedNs = abc.ns(0x18, "C");
     klass.iinit = method;
     klass.cinit = method;
-    klass.instanceTraits = {{abc.name("v"), 6, 1, abc.name("Number"), abc.number(2.5), 0x06}};
+    const std::uint32_t tag = abc.metadata("Tag", {{"", "bare"}, {"k", "v"}});
+    klass.instanceTraits = {
+        {abc.name("v"), 6, 1, abc.name("Number"), abc.number(2.5), 0x06, 0, 0, {tag, 99}}};
     klass.classTraits = {{abc.name("g"), 2, 0, 0, 0, 0, method}};
     const std::uint32_t cls = abc.addClass(klass);
     abc.script(method, {{abc.name("C"), 4, 1, 0, 0, 0, cls}});
@@ -55,6 +57,15 @@ TEST(AbcReader, ReadsTheFullFile) {
     EXPECT_EQ(file.doubles.back(), 2.5);
     ASSERT_EQ(file.instances.size(), 1u);
     EXPECT_EQ(file.instances[0].traits.size(), 1u);
+    // Metadata keeps its name and key/value pairs; an index past its table is dropped.
+    ASSERT_EQ(file.metadata.size(), 1u);
+    EXPECT_EQ(file.strings[file.metadata[0].name], "Tag");
+    ASSERT_EQ(file.metadata[0].items.size(), 2u);
+    EXPECT_EQ(file.metadata[0].items[0].first, 0u);
+    EXPECT_EQ(file.strings[file.metadata[0].items[0].second], "bare");
+    EXPECT_EQ(file.strings[file.metadata[0].items[1].first], "k");
+    EXPECT_EQ(file.strings[file.metadata[0].items[1].second], "v");
+    EXPECT_EQ(file.instances[0].traits[0].metadata, std::vector<std::uint32_t>{0});
     ASSERT_EQ(file.bodies.size(), 1u);
     EXPECT_EQ(file.bodies[0].exceptions.size(), 1u);
     EXPECT_EQ(file.methods[0].optional.size(), 1u);

@@ -49,8 +49,11 @@ testing::ScriptRun DescribeBaseAndSub() {
         base.superName = abc.name("Object");
         base.iinit = constructor({text}, {{abc.string("none"), 0x01}});
         base.cinit = cinit;
+        const std::uint32_t bindable = abc.metadata("Bindable", {});
+        const std::uint32_t inspect =
+            abc.metadata("Inspect", {{"z", "2"}, {"", "bare"}, {"a", "1"}});
         base.instanceTraits = {
-            {abc.name("x"), 0, 0, number},
+            {abc.name("x"), 0, 0, number, 0, 0, 0, 0, {inspect, bindable}},
             {abc.name("id"), 6, 0, text},
             {abc.qname(abc.ns(0x05, "geo:Base"), "secret"), 0, 0, text},
             {abc.name("size"), 2, 0, 0, 0, 0, method({}, whole, {}, true)},
@@ -97,7 +100,7 @@ TEST(Avm2DescribeType, AnInstanceShowsItsPublicMembersWhoDeclaresThemAndTheirTyp
     for (const char* part : {
              "<extendsClass type=\"geo::Base\"/>",
              "<extendsClass type=\"Object\"/>",
-             "<variable name=\"x\" type=\"Number\"/>",
+             "<variable name=\"x\" type=\"Number\">",
              "<variable name=\"extra\" type=\"__AS3__.vec::Vector.",
              "<constant name=\"id\" type=\"String\"/>",
              "<accessor name=\"size\" access=\"readonly\" type=\"int\" declaredBy=\"geo::Base\"/>",
@@ -108,6 +111,15 @@ TEST(Avm2DescribeType, AnInstanceShowsItsPublicMembersWhoDeclaresThemAndTheirTyp
              "<parameter index=\"1\" type=\"Number\" optional=\"false\"/>",
          }) {
         EXPECT_NE(sub.find(part), std::string::npos) << part << "\n" << sub;
+    }
+    // x's metadata inside it, ordered by name, its arguments by key
+    std::size_t at = sub.find("<variable name=\"x\"");
+    for (const char* part : {"<metadata name=\"Bindable\"/>", "<metadata name=\"Inspect\">",
+                             "<arg key=\"\" value=\"bare\"/>", "<arg key=\"a\" value=\"1\"/>",
+                             "<arg key=\"z\" value=\"2\"/>", "</metadata>", "</variable>"}) {
+        const std::size_t next = sub.find(part, at);
+        ASSERT_NE(next, std::string::npos) << part << "\n" << sub;
+        at = next;
     }
     // private members and the statics stay out of an instance's description; Sub's own
     // constructor takes nothing; a class that extends another than Object shows no

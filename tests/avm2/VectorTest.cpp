@@ -104,6 +104,12 @@ TEST(Avm2Vector, MethodsKeepTheType) {
         {Call(abc, numbers, "lastIndexOf", {Int(5)}), "-1"},
         {Call(abc, numbers, "slice", {Int(-2)}), "100,1"},
         {Call(abc, numbers, "splice", {Int(1), Int(2), Str("7")}), "9,100"},
+        // a negative count is counted back from the end of what follows the start
+        {Call(abc, VectorOf(abc, "int", {Int(1), Int(2), Int(3), Int(4), Int(5), Int(6)}), "splice",
+              {Int(2), Int(-3)}),
+         "3"},
+        {Call(abc, VectorOf(abc, "int", {Int(1), Int(2), Int(3)}), "splice", {Int(0), Int(-7)}),
+         ""},
         {Call(abc, numbers, "concat", {VectorOf(abc, "int", {Int(5)})}), "10,9,100,1,5"},
         {Call(abc, numbers, "push", {Str("4"), Int(5)}), "6"},
         {Call(abc, numbers, "pop"), "1"},
@@ -170,6 +176,49 @@ TEST(Avm2Vector, RangeAndTypeErrors) {
     for (const ErrorCase& e : cases) {
         EXPECT_EQ(ErrorOf(e.emit), e.error);
     }
+}
+
+// A parameter typed Vector.<T> takes only vectors of that T, once T is defined.
+TEST(Avm2Vector, TypedParametersCheckTheElementType) {
+    const auto passing = [](const std::string& type) {
+        return [type](AbcWriter& abc) -> Emit {
+            const std::uint32_t param =
+                abc.typeName(abc.qname(abc.ns(0x16, "__AS3__.vec"), "Vector"), {abc.name("int")});
+            AbcCode body(abc);
+            body.getLocal(1).op(0x48);
+            const std::uint32_t m = abc.method(1, 0, {}, "", {param});
+            abc.body(m, body);
+            const Emit vector = VectorOf(abc, type, {Int(1)});
+            return [=](AbcCode& c) {
+                c.op(0x40).u30(m).op(0x20);
+                vector(c);
+                c.op(0x41).u30(1);
+            };
+        };
+    };
+    EXPECT_EQ(ErrorOf(passing("int")), "");
+    EXPECT_NE(ErrorOf(passing("uint")).find("TypeError: Error #1034"), std::string::npos);
+    EXPECT_NE(ErrorOf(passing("*")).find("TypeError: Error #1034"), std::string::npos);
+}
+
+// A damaged file's type name that is its own parameter ends in an error, not a crash.
+TEST(Avm2Vector, ATypeNameThatNamesItselfIsRefused) {
+    std::uint32_t self = 0, probe = 0;
+    const std::string error = ErrorOf([&](AbcWriter& abc) -> Emit {
+        const std::uint32_t vector = abc.qname(abc.ns(0x16, "__AS3__.vec"), "Vector");
+        probe = abc.name("probe");
+        self = abc.typeName(vector, {probe + 1});
+        AbcCode body(abc);
+        body.getLocal(1).op(0x48);
+        const std::uint32_t m = abc.method(1, 0, {}, "", {self});
+        abc.body(m, body);
+        return [=](AbcCode& c) {
+            c.op(0x40).u30(m).op(0x20).pushInt(1).op(0x41).u30(1); // passes the parameter
+            c.op(0x80).u30(self);                                  // coerce
+        };
+    });
+    ASSERT_EQ(self, probe + 1);
+    EXPECT_NE(error.find("TypeError"), std::string::npos) << error;
 }
 
 } // namespace

@@ -49,7 +49,8 @@ std::vector<std::uint8_t> EncodeTraits(const std::vector<AbcTraitSpec>& traits) 
     AppendU30(out, static_cast<std::uint32_t>(traits.size()));
     for (const AbcTraitSpec& t : traits) {
         AppendU30(out, t.name);
-        out.push_back(static_cast<std::uint8_t>(t.kind | (t.attributes << 4)));
+        const std::uint8_t attributes = t.attributes | (t.metadata.empty() ? 0 : 0x4);
+        out.push_back(static_cast<std::uint8_t>(t.kind | (attributes << 4)));
         AppendU30(out, t.slotId);
         if (t.kind == 0 || t.kind == 6) {
             AppendU30(out, t.typeName);
@@ -59,6 +60,12 @@ std::vector<std::uint8_t> EncodeTraits(const std::vector<AbcTraitSpec>& traits) 
             }
         } else {
             AppendU30(out, t.index);
+        }
+        if (!t.metadata.empty()) {
+            AppendU30(out, static_cast<std::uint32_t>(t.metadata.size()));
+            for (const std::uint32_t m : t.metadata) {
+                AppendU30(out, m);
+            }
         }
     }
     return out;
@@ -172,6 +179,22 @@ std::uint32_t AbcWriter::pooled(std::map<std::string, std::uint32_t>& index, con
     const auto i = static_cast<std::uint32_t>(pool.size());
     index.emplace(key, i);
     return i;
+}
+
+// Keys first, then values, as compilers write them.
+std::uint32_t AbcWriter::metadata(const std::string& name,
+                                  const std::vector<std::pair<std::string, std::string>>& items) {
+    std::vector<std::uint8_t> entry;
+    AppendU30(entry, string(name));
+    AppendU30(entry, static_cast<std::uint32_t>(items.size()));
+    for (const auto& item : items) {
+        AppendU30(entry, item.first.empty() ? 0 : string(item.first));
+    }
+    for (const auto& item : items) {
+        AppendU30(entry, string(item.second));
+    }
+    metadata_.push_back(std::move(entry));
+    return static_cast<std::uint32_t>(metadata_.size() - 1);
 }
 
 std::uint32_t AbcWriter::string(const std::string& text) {
@@ -327,7 +350,7 @@ std::vector<std::uint8_t> AbcWriter::bytes() const {
     AppendPool(out, nsSets_);
     AppendPool(out, names_);
     AppendList(out, methods_);
-    AppendU30(out, 0); // metadata
+    AppendList(out, metadata_);
     AppendU30(out, static_cast<std::uint32_t>(classes_.size()));
     for (const auto& inst : instances_) {
         Append(out, inst);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillon::test {
@@ -63,6 +64,7 @@ struct AbcTraitSpec {
     std::uint8_t valueKind = 0;
     std::uint32_t index = 0; // method or class
     std::uint8_t attributes = 0;
+    std::vector<std::uint32_t> metadata = {}; // AbcWriter::metadata indices
 };
 
 struct AbcExceptionSpec {
@@ -103,6 +105,9 @@ public:
               const std::vector<AbcExceptionSpec>& exceptions = {},
               const std::vector<AbcTraitSpec>& traits = {}, std::uint32_t maxStack = 32);
     std::uint32_t addClass(const AbcClassSpec& klass);
+    // A [name(key="value", ...)] entry for traits to carry; "" keys for bare values.
+    std::uint32_t metadata(const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& items);
     void script(std::uint32_t init, const std::vector<AbcTraitSpec>& traits = {});
 
     std::vector<std::uint8_t> bytes() const;
@@ -117,6 +122,7 @@ private:
     std::vector<std::vector<std::uint8_t>> ints_, uints_, doubles_, strings_, namespaces_, nsSets_,
         names_;
     std::vector<std::vector<std::uint8_t>> methods_, bodies_, instances_, classes_, scripts_;
+    std::vector<std::vector<std::uint8_t>> metadata_;
 };
 
 void AppendU30(std::vector<std::uint8_t>& out, std::uint32_t value);

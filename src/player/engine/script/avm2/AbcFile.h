@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillon::avm2 {
@@ -79,10 +80,11 @@ struct AbcTrait {
     std::uint32_t name = 0; // a QName multiname
     TraitKind kind = TraitKind::Slot;
     std::uint8_t attributes = 0;
-    std::uint32_t slotId = 0;   // slot id or disp id
-    std::uint32_t typeName = 0; // slot type multiname
-    AbcConstant value;          // slot default
-    std::uint32_t index = 0;    // method, class or function index
+    std::uint32_t slotId = 0;            // slot id or disp id
+    std::uint32_t typeName = 0;          // slot type multiname
+    AbcConstant value;                   // slot default
+    std::uint32_t index = 0;             // method, class or function index
+    std::vector<std::uint32_t> metadata; // indices into AbcFile::metadata
 };
 
 using AbcTraits = std::vector<AbcTrait>;
@@ -126,6 +128,12 @@ struct AbcBody {
     AbcTraits traits; // the activation's slots
 };
 
+// [Name(key="value", ...)] over a declaration: string indices, key 0 for none.
+struct AbcMetadata {
+    std::uint32_t name = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> items; // key, value
+};
+
 struct AbcFile {
     std::uint16_t minorVersion = 0, majorVersion = 0;
     // Entry 0 of each pool is the implied default (0, NaN, "", any namespace...).
@@ -137,6 +145,7 @@ struct AbcFile {
     std::vector<std::vector<std::uint32_t>> nsSets{{}};
     std::vector<AbcMultiname> multinames{AbcMultiname{}};
     std::vector<AbcMethod> methods;
+    std::vector<AbcMetadata> metadata;
     std::vector<AbcInstance> instances;
     std::vector<AbcClass> classes;
     std::vector<AbcScript> scripts;

@@ -25,7 +25,7 @@ private:
     AbcMultiname readMultiname();
     void readMethods();
     AbcMethod readMethod();
-    void skipMetadata();
+    void readMetadata();
     void readClasses();
     AbcInstance readInstance(std::uint32_t classCount);
     AbcConstant readConstant(std::uint8_t kind, std::uint32_t value);
@@ -52,7 +52,7 @@ AbcFile Reader::read() {
     abc_.majorVersion = in_.u16();
     readConstantPool();
     readMethods();
-    skipMetadata();
+    readMetadata();
     readClasses();
     readScripts();
     readBodies();
@@ -228,14 +228,22 @@ AbcConstant Reader::readConstant(std::uint8_t kind, std::uint32_t value) {
     return AbcConstant{kind, value};
 }
 
-void Reader::skipMetadata() {
+// Compilers write an entry's keys first, then its values.
+void Reader::readMetadata() {
     const std::uint32_t n = in_.count("metadata", 2);
+    abc_.metadata.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        index(abc_.strings.size(), "metadata name string");
-        for (std::uint32_t items = in_.count("metadata item", 2); items > 0; --items) {
-            index(abc_.strings.size(), "metadata key string");
-            index(abc_.strings.size(), "metadata value string");
+        AbcMetadata m;
+        m.name = index(abc_.strings.size(), "metadata name string");
+        const std::uint32_t items = in_.count("metadata item", 2);
+        m.items.resize(items);
+        for (auto& item : m.items) {
+            item.first = index(abc_.strings.size(), "metadata key string");
         }
+        for (auto& item : m.items) {
+            item.second = index(abc_.strings.size(), "metadata value string");
+        }
+        abc_.metadata.push_back(std::move(m));
     }
 }
 
@@ -310,8 +318,12 @@ AbcTrait Reader::readTrait(std::uint32_t classCount) {
         in_.fail("unknown trait kind " + std::to_string(kind & 0x0f));
     }
     if (trait.attributes & TraitMetadata) {
+        // An index past the table names nothing and is dropped.
         for (std::uint32_t n = in_.count("trait metadata", 1); n > 0; --n) {
-            in_.u30();
+            const std::uint32_t i = in_.u30();
+            if (i < abc_.metadata.size()) {
+                trait.metadata.push_back(i);
+            }
         }
     }
     return trait;

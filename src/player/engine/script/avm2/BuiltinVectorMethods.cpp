@@ -157,7 +157,7 @@ Value Slice(Vm& vm, const Value& self, std::span<const Value> args) {
 }
 Value Splice(Vm& vm, const Value& self, std::span<const Value> args) {
     VectorObject* v = Self(vm, self);
-    const ItemRange r = SpliceRange(vm, v->items.size(), args);
+    const ItemRange r = SpliceRange(vm, v->items.size(), args, true);
     const std::vector<Value> added =
         Stored(vm, *v, args.subspan(std::min<std::size_t>(2, args.size())));
     CheckResize(vm, *v, v->items.size() - r.count + added.size());

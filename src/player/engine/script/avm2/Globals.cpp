@@ -46,9 +46,32 @@ Object* FindGlobalFor(Vm& vm, const PropName& name) {
     return nullptr;
 }
 
-ClassObject* DefinedClass(Vm& vm, const Name& name) {
+namespace {
+// Type names nest (Vector.<Vector.<int>>) this deep at most; a damaged file may make
+// one its own parameter.
+constexpr int kMaxTypeNesting = 16;
+} // namespace
+
+ClassObject* DefinedClass(Vm& vm, const Name& name, int nesting) {
     if (name.typeBase) {
-        return nullptr;
+        if (nesting >= kMaxTypeNesting) {
+            return nullptr;
+        }
+        // Vector.<T> once T is defined; a type application of anything else is no class,
+        // and Vector.<*> takes a vector of any type: both are left unchecked.
+        if (name.typeParams.size() != 1 || name.typeParams[0]->atom == kAnyAtom) {
+            return nullptr;
+        }
+        ClassObject* base = DefinedClass(vm, *name.typeBase, nesting + 1);
+        ClassObject* t = base && base->name == "__AS3__.vec.Vector"
+                             ? DefinedClass(vm, *name.typeParams[0], nesting + 1)
+                             : nullptr;
+        if (!t) {
+            return nullptr;
+        }
+        const Value type = Value::object(t);
+        const Value cls = ApplyType(vm, Value::object(base), std::span<const Value>(&type, 1));
+        return static_cast<ClassObject*>(cls.asObject());
     }
     const PropName p = NameOf(name);
     Object* holder = FindBinding(vm.builtins->traits, p) ? vm.builtins : nullptr;
@@ -66,17 +89,28 @@ ClassObject* DefinedClass(Vm& vm, const Name& name) {
                : nullptr;
 }
 
-Value FindDefinition(Vm& vm, const Name& name) {
+namespace {
+Value FindDefinitionAt(Vm& vm, const Name& name, int nesting) {
     if (name.typeBase) {
+        if (nesting >= kMaxTypeNesting) {
+            vm.throwError(ErrorKind::TypeError, 1127,
+                          "Type application attempted on a non-parameterized type.");
+        }
         std::vector<Value> params;
         for (const Name* param : name.typeParams) {
-            params.push_back(param->atom == kAnyAtom ? Value::null() : FindDefinition(vm, *param));
+            params.push_back(param->atom == kAnyAtom ? Value::null()
+                                                     : FindDefinitionAt(vm, *param, nesting + 1));
         }
-        return ApplyType(vm, FindDefinition(vm, *name.typeBase), params);
+        return ApplyType(vm, FindDefinitionAt(vm, *name.typeBase, nesting + 1), params);
     }
     PropName p = NameOf(name);
     Object* global = FindGlobalFor(vm, p);
     return global ? GetProperty(vm, Value::object(global), p) : Value();
+}
+} // namespace
+
+Value FindDefinition(Vm& vm, const Name& name) {
+    return FindDefinitionAt(vm, name, 0);
 }
 
 Value FindProperty(Frame& f, PropName& name, bool strict) {

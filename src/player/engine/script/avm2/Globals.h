@@ -17,7 +17,7 @@ Object* FindGlobalFor(Vm& vm, const PropName& name);
 Value FindDefinition(Vm& vm, const Name& name);
 // The class a name stands for when its script has already run, else null; never runs
 // a script.
-ClassObject* DefinedClass(Vm& vm, const Name& name);
+ClassObject* DefinedClass(Vm& vm, const Name& name, int nesting = 0);
 // findproperty/findpropstrict: the object on the scope chain that has the name.
 Value FindProperty(Frame& f, PropName& name, bool strict);
 

@@ -60,9 +60,12 @@ ItemRange SliceRange(Vm& vm, std::size_t length, std::span<const Value> args) {
     return ItemRange{a, b > a ? b - a : 0};
 }
 
-ItemRange SpliceRange(Vm& vm, std::size_t length, std::span<const Value> args) {
+ItemRange SpliceRange(Vm& vm, std::size_t length, std::span<const Value> args, bool countFromEnd) {
     const std::size_t start = IndexArgument(vm, Arg(args, 0), length, 0, true);
-    const double countArg = args.size() < 2 ? 4294967295.0 : ToNumber(vm, args[1]);
+    double countArg = args.size() < 2 ? 4294967295.0 : ToNumber(vm, args[1]);
+    if (countFromEnd && countArg < 0) {
+        countArg = std::trunc(countArg) + static_cast<double>(length - start);
+    }
     const auto count = static_cast<std::size_t>(std::clamp(
         std::isnan(countArg) ? 0.0 : countArg, 0.0, static_cast<double>(length - start)));
     return ItemRange{start, count};

@@ -27,7 +27,10 @@ struct ItemRange {
 };
 // slice(start, end) and splice(start, deleteCount): negative positions count from the end.
 ItemRange SliceRange(Vm& vm, std::size_t length, std::span<const Value> args);
-ItemRange SpliceRange(Vm& vm, std::size_t length, std::span<const Value> args);
+// A negative deleteCount of a Vector's splice counts back from the end of what follows
+// the start.
+ItemRange SpliceRange(Vm& vm, std::size_t length, std::span<const Value> args,
+                      bool countFromEnd = false);
 
 enum class Each { ForEach, Map, Filter, Some, Every };
 // Calls args[0] on each item with (item, index, self); Map and Filter fill out. The

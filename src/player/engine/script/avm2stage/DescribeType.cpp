@@ -155,7 +155,33 @@ struct Member {
     Attributes attributes;
     std::string inner;
     bool getter = false, setter = false;
+    std::vector<std::pair<std::string, std::string>> metadata; // name, element
 };
+
+// A trait's [Name(key="value")] entries as <metadata> elements, each with its arguments
+// ordered by key.
+void AddMetadata(const AbcFile& f, const AbcTrait& trait, Member& m) {
+    const auto text = [&f](std::uint32_t i) {
+        return i < f.strings.size() ? f.strings[i] : std::string();
+    };
+    for (const std::uint32_t index : trait.metadata) {
+        if (index >= f.metadata.size()) {
+            continue;
+        }
+        const AbcMetadata& entry = f.metadata[index];
+        std::vector<std::pair<std::string, std::string>> args;
+        for (const auto& [key, value] : entry.items) {
+            args.emplace_back(text(key), text(value));
+        }
+        std::sort(args.begin(), args.end());
+        std::string inner;
+        for (const auto& [key, value] : args) {
+            inner += Element("arg", {{"key", key}, {"value", value}});
+        }
+        m.metadata.emplace_back(text(entry.name),
+                                Element("metadata", {{"name", text(entry.name)}}, inner));
+    }
+}
 using Members = std::map<std::pair<std::string, std::string>, Member>;
 
 // hiddenUri names a namespace whose members are left out ("" for none).
@@ -181,6 +207,7 @@ void AddAbcTraits(const AbcUnit& unit, const AbcTraits& traits, const std::strin
             if (fresh) {
                 m.tag = trait.kind == TraitKind::Slot ? "variable" : "constant";
                 m.attributes = withUri({{"name", name}, {"type", TypeText(unit, trait.typeName)}});
+                AddMetadata(f, trait, m);
             }
             break;
         case TraitKind::Method:
@@ -192,6 +219,7 @@ void AddAbcTraits(const AbcUnit& unit, const AbcTraits& traits, const std::strin
                                         {"declaredBy", declaredBy},
                                         {"returnType", TypeText(unit, method.returnType)}});
                 m.inner = Parameters(unit, method);
+                AddMetadata(f, trait, m);
             }
             break;
         case TraitKind::Getter:
@@ -209,6 +237,10 @@ void AddAbcTraits(const AbcUnit& unit, const AbcTraits& traits, const std::strin
                 m.tag = "accessor";
                 m.attributes = withUri(
                     {{"name", name}, {"access", ""}, {"type", type}, {"declaredBy", declaredBy}});
+            }
+            // each half shows the metadata of its most derived definition
+            if (!(getter ? m.getter : m.setter)) {
+                AddMetadata(f, trait, m);
             }
             (getter ? m.getter : m.setter) = true;
             m.attributes[1].second = m.getter && m.setter ? "readwrite"
@@ -309,9 +341,17 @@ void AddNativeConstants(Vm& vm, const ClassObject& cls, Members& members) {
 std::string MemberText(const Members& members) {
     std::string out;
     for (const auto& [key, m] : members) {
-        if (!m.tag.empty()) {
-            out += Element(m.tag, m.attributes, m.inner);
+        if (m.tag.empty()) {
+            continue;
         }
+        std::vector<std::pair<std::string, std::string>> metadata = m.metadata;
+        std::stable_sort(metadata.begin(), metadata.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string inner = m.inner;
+        for (const auto& [name, element] : metadata) {
+            inner += element;
+        }
+        out += Element(m.tag, m.attributes, inner);
     }
     return out;
 }
@@ -414,7 +454,8 @@ std::string Describe(Vm& vm, const Value& value) {
             {{"name", "prototype"}, {"access", "readonly"}, {"type", "*"}, {"declaredBy", "Class"}},
             {},
             true,
-            false};
+            false,
+            {}};
         if (const AbcClassRef abc = FindAbc(vm, cls); abc.unit) {
             AddAbcTraits(*abc.unit, abc.unit->file.classes[abc.index].traits, name, statics);
         } else {
