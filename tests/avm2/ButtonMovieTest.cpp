@@ -140,6 +140,48 @@ TEST(Avm2Button, AScriptsButtonShowsItsUpStateAndSwapsIt) {
     EXPECT_PIXEL(run.image, 10, 20, QColor(255, 255, 255)); // the old up state is gone
 }
 
+// An object a script makes of the class bound to a button symbol gets that button's
+// states, built from its records as a placed one's are, and shows its up state.
+TEST(Avm2Button, AScriptMadeButtonOfABoundClassBuildsItsStates) {
+    const Played run = Play(DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            const std::uint32_t button = n.display("SimpleButton");
+            code.nameOp(0x5d, button).op(0x4a).u30(button).u30(0).setLocal(1);
+            TracePath(code, n, 1, {"upState"});
+            TracePath(code, n, 1, {"upState", "numChildren"});
+            code.getLocal(1).nameOp(0x66, n("upState")).pushInt(1);
+            code.callProperty(0x46, n("getChildAt"), 1).nameOp(0x66, n("text")).traceTop();
+            TracePath(code, n, 1, {"overState"});
+            TracePath(code, n, 1, {"overState", "x"});
+            TracePath(code, n, 1, {"hitTestState"});
+            code.getLocal(0).getLocal(1).callProperty(0x4f, n("addChild"), 1);
+        },
+        [](MovieWriter& m) {
+            const std::uint16_t red = m.defineRectangle(0, 0, 800, 600, Rgba{255, 0, 0});
+            const std::uint16_t green = m.defineRectangle(0, 0, 400, 400, Rgba{0, 255, 0});
+            testing::EditTextSpec field;
+            field.text = "Up text";
+            field.ymin = 700;
+            field.ymax = 1000;
+            const std::uint16_t text = m.defineEditText(field);
+            const std::uint16_t button =
+                m.defineButton2({{1, red, 1, {}},
+                                 {1, text, 2, {}},
+                                 {2, green, 1, testing::Matrix::translate(100, 60)},
+                                 {8, green, 1, {}}});
+            const std::string bound = "flash.display.SimpleButton";
+            Bytes symbols = {1, 0, static_cast<std::uint8_t>(button & 0xff),
+                             static_cast<std::uint8_t>(button >> 8)};
+            symbols.insert(symbols.end(), bound.begin(), bound.end());
+            symbols.push_back(0);
+            m.tag(SymbolClassTag, symbols);
+        }));
+    EXPECT_EQ(run.warnings, Lines{});
+    EXPECT_EQ(run.traces,
+              (Lines{"[object Sprite]", "2", "Up text", "[object Shape]", "5", "[object Shape]"}));
+    EXPECT_PIXEL(run.image, 10, 10, QColor(255, 0, 0));
+}
+
 // What a button's flags read before and after a script sets them.
 TEST(Avm2Button, FlagsReadTheirDefaultsUntilSet) {
     const Played run = Play(DocumentMovie([](AbcCode& code, Names& n) {
