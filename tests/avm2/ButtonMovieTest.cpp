@@ -140,6 +140,45 @@ TEST(Avm2Button, AScriptsButtonShowsItsUpStateAndSwapsIt) {
     EXPECT_PIXEL(run.image, 10, 20, QColor(255, 255, 255)); // the old up state is gone
 }
 
+// Every record's object is made (and named) with what its timeline holds, state by
+// state, before the Sprite that holds a state of several; a sprite of a state not on
+// show plays off the list with its children.
+TEST(Avm2Button, StatesAreMadeInOrderAndHiddenSpritesHoldTheirChildren) {
+    const Played run = Play(DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            code.getLocal(0).pushInt(0).callProperty(0x46, n("getChildAt"), 1).setLocal(1);
+            TracePath(code, n, 1, {"name"});
+            for (const char* which : {"upState", "overState", "downState", "hitTestState"}) {
+                TracePath(code, n, 1, {which, "name"});
+            }
+            TracePath(code, n, 1, {"overState", "numChildren"});
+            code.getLocal(1).nameOp(0x66, n("overState")).pushInt(0);
+            code.callProperty(0x46, n("getChildAt"), 1).nameOp(0x66, n("name")).traceTop();
+            code.getLocal(1).nameOp(0x66, n("upState")).pushInt(1);
+            code.callProperty(0x46, n("getChildAt"), 1).nameOp(0x66, n("parent"));
+            code.getLocal(1).nameOp(0x66, n("upState")).op(0xab).traceTop();
+            TracePath(code, n, 1, {"upState", "parent"});
+        },
+        [](MovieWriter& m) {
+            const std::uint16_t red = m.defineRectangle(0, 0, 800, 600, Rgba{255, 0, 0});
+            const std::uint16_t green = m.defineRectangle(0, 0, 400, 400, Rgba{0, 255, 0});
+            const std::uint16_t blue = m.defineRectangle(0, 0, 200, 200, Rgba{0, 0, 255});
+            testing::TagStream frames;
+            frames.place(testing::Place(1, blue));
+            frames.showFrame();
+            const std::uint16_t sprite = m.defineSprite(frames);
+            m.place(testing::Place(
+                1,
+                m.defineButton2(
+                    {{1, red, 1, {}}, {1, green, 2, {}}, {2, sprite, 1, {}}, {12, blue, 1, {}}})));
+        }));
+    EXPECT_EQ(run.warnings, Lines{});
+    EXPECT_EQ(run.traces, (Lines{"instance1", "instance8", "instance4", "instance6", "instance7",
+                                 "1", "instance5", "true", "null"}));
+    EXPECT_PIXEL(run.image, 10, 10, QColor(0, 255, 0));
+    EXPECT_PIXEL(run.image, 30, 25, QColor(255, 0, 0));
+}
+
 // An object a script makes of the class bound to a button symbol gets that button's
 // states, built from its records as a placed one's are, and shows its up state.
 TEST(Avm2Button, AScriptMadeButtonOfABoundClassBuildsItsStates) {
