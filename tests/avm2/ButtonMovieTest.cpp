@@ -221,6 +221,42 @@ TEST(Avm2Button, AScriptMadeButtonOfABoundClassBuildsItsStates) {
     EXPECT_PIXEL(run.image, 10, 10, QColor(255, 0, 0));
 }
 
+// b.hitTestPoint(x, y, true) for each point, traced.
+void TraceHits(AbcCode& code, Names& n, std::uint32_t local,
+               std::initializer_list<std::pair<double, double>> points) {
+    for (const auto& [x, y] : points) {
+        code.getLocal(local).pushDouble(x).pushDouble(y).op(0x26);
+        code.callProperty(0x46, n("hitTestPoint"), 3).traceTop();
+    }
+}
+
+// A button's shape is its hit state, not the state it shows: a timeline button's by its
+// hit records, a script's by the hit state it was given, where it would stand.
+TEST(Avm2Button, HitTestPointWithTheShapeUsesTheHitState) {
+    const Played timeline = Play(DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            code.getLocal(0).pushInt(0).callProperty(0x46, n("getChildAt"), 1).setLocal(1);
+            TraceHits(code, n, 1, {{25, 25}, {50, 40}, {80, 80}});
+        },
+        PlaceButton));
+    EXPECT_EQ(timeline.traces, (Lines{"true", "false", "false"}));
+    const Played script = Play(DocumentMovie([](AbcCode& code, Names& n) {
+        Box(code, n, 2, 0xff0000, 40, 30);
+        Box(code, n, 3, 0x0000ff, 10, 10);
+        code.getLocal(3).pushDouble(50).nameOp(0x61, n("x"));
+        const std::uint32_t button = n.display("SimpleButton");
+        code.nameOp(0x5d, button).getLocal(2).op(0x20).op(0x20).getLocal(3);
+        code.op(0x4a).u30(button).u30(4).setLocal(1);
+        code.getLocal(1).pushDouble(5).nameOp(0x61, n("y"));
+        code.getLocal(0).getLocal(1).callProperty(0x4f, n("addChild"), 1);
+        TraceHits(code, n, 1, {{10, 10}, {55, 10}, {55, 2}});
+        code.getLocal(1).pushDouble(10).pushDouble(10).op(0x27);
+        code.callProperty(0x46, n("hitTestPoint"), 3).traceTop();
+    }));
+    EXPECT_EQ(script.warnings, Lines{});
+    EXPECT_EQ(script.traces, (Lines{"false", "true", "false", "true"}));
+}
+
 // What a button's flags read before and after a script sets them.
 TEST(Avm2Button, FlagsReadTheirDefaultsUntilSet) {
     const Played run = Play(DocumentMovie([](AbcCode& code, Names& n) {

@@ -339,12 +339,29 @@ void ConstructHiddenStates(Vm& vm, Object* button, int nesting) {
     }
 }
 
+// A named timeline object becomes its parent's property of that name. A sealed parent
+// without a property of that name simply does not get one.
+void NameOnParent(Vm& vm, Object* child) {
+    StageState& state = StateOf(vm);
+    const auto it = state.displays.find(child);
+    if (it == state.displays.end() || !it->second.parent || !it->second.clip ||
+        state.host.name(it->second.clip).empty()) {
+        return;
+    }
+    Object* parent = it->second.parent;
+    const std::string name = it->second.name;
+    Guarded(vm, [&] { SetPublic(vm, Value::object(parent), name, Value::object(child)); });
+}
+
 // Runs a placed object's constructor, which constructs its own children as it reaches
-// the display classes' part (a button's states before it); then it is named on its
-// parent and told it arrived.
+// the display classes' part; then it is named on its parent and told it arrived. A
+// button is named first: its states are built before its constructor runs.
 void Construct(Vm& vm, Object* child, int nesting, bool announce) {
     StageState& state = StateOf(vm);
     state.displays[child].constructPending = false;
+    if (announce && IsButton(state, child)) {
+        NameOnParent(vm, child);
+    }
     ConstructButtonStates(vm, child, nesting + 1);
     const Value value = Value::object(child);
     // a text of a button's state keeps the model its record gave it
@@ -360,12 +377,7 @@ void Construct(Vm& vm, Object* child, int nesting, bool announce) {
         // one taken away again hears no arrival
         return;
     }
-    Object* parent = it->second.parent;
-    if (it->second.clip && !state.host.name(it->second.clip).empty()) {
-        // A sealed parent without a property of that name simply does not get one.
-        const std::string name = it->second.name;
-        Guarded(vm, [&] { SetPublic(vm, Value::object(parent), name, value); });
-    }
+    NameOnParent(vm, child);
     Guarded(vm, [&] { NotifyTimelineArrival(vm, child); });
 }
 
