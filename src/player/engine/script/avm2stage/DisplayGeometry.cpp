@@ -291,6 +291,10 @@ Value GetConcatenated(Vm& vm, const Value& self, std::span<const Value>) {
 
 } // namespace
 
+GeomMatrix ToStageMatrix(Vm& vm, Object* o) {
+    return ToTop(vm, o);
+}
+
 double OffListSize(Vm& vm, Object* o, bool width) {
     const DisplayRecord* r = DisplayOf(vm, Value::object(o));
     if (!r) {
