@@ -140,6 +140,123 @@ TEST(Avm2Button, AScriptsButtonShowsItsUpStateAndSwapsIt) {
     EXPECT_PIXEL(run.image, 10, 20, QColor(255, 255, 255)); // the old up state is gone
 }
 
+// Every record's object is made (and named) with what its timeline holds, state by
+// state, before the Sprite that holds a state of several; a sprite of a state not on
+// show plays off the list with its children.
+TEST(Avm2Button, StatesAreMadeInOrderAndHiddenSpritesHoldTheirChildren) {
+    const Played run = Play(DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            code.getLocal(0).pushInt(0).callProperty(0x46, n("getChildAt"), 1).setLocal(1);
+            TracePath(code, n, 1, {"name"});
+            for (const char* which : {"upState", "overState", "downState", "hitTestState"}) {
+                TracePath(code, n, 1, {which, "name"});
+            }
+            TracePath(code, n, 1, {"overState", "numChildren"});
+            code.getLocal(1).nameOp(0x66, n("overState")).pushInt(0);
+            code.callProperty(0x46, n("getChildAt"), 1).nameOp(0x66, n("name")).traceTop();
+            code.getLocal(1).nameOp(0x66, n("upState")).pushInt(1);
+            code.callProperty(0x46, n("getChildAt"), 1).nameOp(0x66, n("parent"));
+            code.getLocal(1).nameOp(0x66, n("upState")).op(0xab).traceTop();
+            TracePath(code, n, 1, {"upState", "parent"});
+        },
+        [](MovieWriter& m) {
+            const std::uint16_t red = m.defineRectangle(0, 0, 800, 600, Rgba{255, 0, 0});
+            const std::uint16_t green = m.defineRectangle(0, 0, 400, 400, Rgba{0, 255, 0});
+            const std::uint16_t blue = m.defineRectangle(0, 0, 200, 200, Rgba{0, 0, 255});
+            testing::TagStream frames;
+            frames.place(testing::Place(1, blue));
+            frames.showFrame();
+            const std::uint16_t sprite = m.defineSprite(frames);
+            m.place(testing::Place(
+                1,
+                m.defineButton2(
+                    {{1, red, 1, {}}, {1, green, 2, {}}, {2, sprite, 1, {}}, {12, blue, 1, {}}})));
+        }));
+    EXPECT_EQ(run.warnings, Lines{});
+    EXPECT_EQ(run.traces, (Lines{"instance1", "instance8", "instance4", "instance6", "instance7",
+                                 "1", "instance5", "true", "null"}));
+    EXPECT_PIXEL(run.image, 10, 10, QColor(0, 255, 0));
+    EXPECT_PIXEL(run.image, 30, 25, QColor(255, 0, 0));
+}
+
+// An object a script makes of the class bound to a button symbol gets that button's
+// states, built from its records as a placed one's are, and shows its up state.
+TEST(Avm2Button, AScriptMadeButtonOfABoundClassBuildsItsStates) {
+    const Played run = Play(DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            const std::uint32_t button = n.display("SimpleButton");
+            code.nameOp(0x5d, button).op(0x4a).u30(button).u30(0).setLocal(1);
+            TracePath(code, n, 1, {"upState"});
+            TracePath(code, n, 1, {"upState", "numChildren"});
+            code.getLocal(1).nameOp(0x66, n("upState")).pushInt(1);
+            code.callProperty(0x46, n("getChildAt"), 1).nameOp(0x66, n("text")).traceTop();
+            TracePath(code, n, 1, {"overState"});
+            TracePath(code, n, 1, {"overState", "x"});
+            TracePath(code, n, 1, {"hitTestState"});
+            code.getLocal(0).getLocal(1).callProperty(0x4f, n("addChild"), 1);
+        },
+        [](MovieWriter& m) {
+            const std::uint16_t red = m.defineRectangle(0, 0, 800, 600, Rgba{255, 0, 0});
+            const std::uint16_t green = m.defineRectangle(0, 0, 400, 400, Rgba{0, 255, 0});
+            testing::EditTextSpec field;
+            field.text = "Up text";
+            field.ymin = 700;
+            field.ymax = 1000;
+            const std::uint16_t text = m.defineEditText(field);
+            const std::uint16_t button =
+                m.defineButton2({{1, red, 1, {}},
+                                 {1, text, 2, {}},
+                                 {2, green, 1, testing::Matrix::translate(100, 60)},
+                                 {8, green, 1, {}}});
+            const std::string bound = "flash.display.SimpleButton";
+            Bytes symbols = {1, 0, static_cast<std::uint8_t>(button & 0xff),
+                             static_cast<std::uint8_t>(button >> 8)};
+            symbols.insert(symbols.end(), bound.begin(), bound.end());
+            symbols.push_back(0);
+            m.tag(SymbolClassTag, symbols);
+        }));
+    EXPECT_EQ(run.warnings, Lines{});
+    EXPECT_EQ(run.traces,
+              (Lines{"[object Sprite]", "2", "Up text", "[object Shape]", "5", "[object Shape]"}));
+    EXPECT_PIXEL(run.image, 10, 10, QColor(255, 0, 0));
+}
+
+// b.hitTestPoint(x, y, true) for each point, traced.
+void TraceHits(AbcCode& code, Names& n, std::uint32_t local,
+               std::initializer_list<std::pair<double, double>> points) {
+    for (const auto& [x, y] : points) {
+        code.getLocal(local).pushDouble(x).pushDouble(y).op(0x26);
+        code.callProperty(0x46, n("hitTestPoint"), 3).traceTop();
+    }
+}
+
+// A button's shape is its hit state, not the state it shows: a timeline button's by its
+// hit records, a script's by the hit state it was given, where it would stand.
+TEST(Avm2Button, HitTestPointWithTheShapeUsesTheHitState) {
+    const Played timeline = Play(DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            code.getLocal(0).pushInt(0).callProperty(0x46, n("getChildAt"), 1).setLocal(1);
+            TraceHits(code, n, 1, {{25, 25}, {50, 40}, {80, 80}});
+        },
+        PlaceButton));
+    EXPECT_EQ(timeline.traces, (Lines{"true", "false", "false"}));
+    const Played script = Play(DocumentMovie([](AbcCode& code, Names& n) {
+        Box(code, n, 2, 0xff0000, 40, 30);
+        Box(code, n, 3, 0x0000ff, 10, 10);
+        code.getLocal(3).pushDouble(50).nameOp(0x61, n("x"));
+        const std::uint32_t button = n.display("SimpleButton");
+        code.nameOp(0x5d, button).getLocal(2).op(0x20).op(0x20).getLocal(3);
+        code.op(0x4a).u30(button).u30(4).setLocal(1);
+        code.getLocal(1).pushDouble(5).nameOp(0x61, n("y"));
+        code.getLocal(0).getLocal(1).callProperty(0x4f, n("addChild"), 1);
+        TraceHits(code, n, 1, {{10, 10}, {55, 10}, {55, 2}});
+        code.getLocal(1).pushDouble(10).pushDouble(10).op(0x27);
+        code.callProperty(0x46, n("hitTestPoint"), 3).traceTop();
+    }));
+    EXPECT_EQ(script.warnings, Lines{});
+    EXPECT_EQ(script.traces, (Lines{"false", "true", "false", "true"}));
+}
+
 // What a button's flags read before and after a script sets them.
 TEST(Avm2Button, FlagsReadTheirDefaultsUntilSet) {
     const Played run = Play(DocumentMovie([](AbcCode& code, Names& n) {

@@ -34,6 +34,10 @@ public:
     std::uint16_t overButton() const { return over_.lock() ? overId_ : 0; }
     // Where the pointer is on the stage (twips); none when it is off the movie.
     std::optional<QPointF> point() const { return point_; }
+    // Whether a point of the stage (twips) falls in the hit area of a button instance
+    // placed with m.
+    static bool inHitArea(const Instance& instance, const QTransform& m, QPointF point,
+                          const Dictionary& dictionary);
 
 private:
     struct Hit {
@@ -41,8 +45,6 @@ private:
         int depth = 0;
     };
     std::optional<Hit> hitTest(Clip& clip, const QTransform& parent, int nesting) const;
-    static bool inHitArea(const Instance& instance, const QTransform& m, QPointF point,
-                          const Dictionary& dictionary);
     static Instance* placedButton(Clip& clip);
     ButtonRoll roll(Clip* parent, Instance& instance, bool entered);
 

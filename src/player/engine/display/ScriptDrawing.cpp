@@ -1,6 +1,7 @@
 // The drawing scripts make on clips, their matrices, and hit tests against what clips
 // show.
 
+#include "player/engine/display/ButtonPointer.h"
 #include "player/engine/display/ScriptStage.h"
 
 #include <algorithm>
@@ -121,6 +122,10 @@ bool ScriptStage::hitTest(ClipId clip, double x, double y, bool shapeFlag) {
                point.y() <= b.yMax;
     }
     const QTransform m = toStage(clip);
+    if (p.instance && dynamic_cast<const ButtonCharacter*>(p.instance->character.get())) {
+        // a button's shape is its hit area, whichever state it shows
+        return ButtonPointer::inHitArea(*p.instance, m, point, runner_.dictionary());
+    }
     return p.instance ? ContentShows(*p.instance, m, point, 0) : ClipShows(*p.clip, m, point, 0);
 }
 

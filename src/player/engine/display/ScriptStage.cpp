@@ -541,8 +541,10 @@ bool ScriptStage::remove(ClipId clip) {
 
 ClipId ScriptStage::createSymbol(std::uint16_t characterId) {
     Instance fresh;
+    // a button's clip holds its up state's records, and no timeline
     if (!runner_.makeInstance(fresh, characterId, UINT32_MAX) || !fresh.clip ||
-        !fresh.clip->timeline) {
+        (!fresh.clip->timeline &&
+         !std::dynamic_pointer_cast<const ButtonCharacter>(fresh.character))) {
         return 0;
     }
     Clip& holder = *runner_.offstage();

@@ -229,6 +229,24 @@ template <bool Global> Value MapPoint(Vm& vm, const Value& self, std::span<const
     return NewGeom(vm, "Point", {x / TwipsPerPixel, y / TwipsPerPixel});
 }
 
+constexpr int MaxHitNesting = 64;
+
+// Whether what an object and those below it have drawn, placed with m, covers a point
+// of the stage (twips).
+bool DrawingsCover(Vm& vm, Object* o, const GeomMatrix& m, double x, double y, int nesting) {
+    const DisplayRecord* r = DisplayOf(vm, Value::object(o));
+    if (!r || nesting > MaxHitNesting) {
+        return false;
+    }
+    if (StateOf(vm).host.drawingCovers(DrawingOf(vm, *r), InTwips(m), x, y)) {
+        return true;
+    }
+    const std::vector<Object*> children = r->children;
+    return std::any_of(children.begin(), children.end(), [&](Object* child) {
+        return DrawingsCover(vm, child, MatrixOf(vm, child).then(m), x, y, nesting + 1);
+    });
+}
+
 Value HitTestPoint(Vm& vm, const Value& self, std::span<const Value> args) {
     const double x = ToNumber(vm, Arg(args, 0)) * TwipsPerPixel,
                  y = ToNumber(vm, Arg(args, 1)) * TwipsPerPixel;
@@ -236,6 +254,16 @@ Value HitTestPoint(Vm& vm, const Value& self, std::span<const Value> args) {
     const DisplayRecord* r = DisplayOf(vm, self);
     if (!r) {
         return Value::boolean(false);
+    }
+    StageState& state = StateOf(vm);
+    if (shapeFlag && IsButton(state, self.asObject()) &&
+        !(r->clip && state.host.kind(r->clip) == ClipKind::Button)) {
+        // A script's button is hit where its hit state would stand below it; a timeline
+        // button's clip answers with its hit records.
+        Object* hit = state.buttons[self.asObject()].states[3];
+        return Value::boolean(
+            hit &&
+            DrawingsCover(vm, hit, MatrixOf(vm, hit).then(ToTop(vm, self.asObject())), x, y, 0));
     }
     if (r->clip) {
         return Value::boolean(StateOf(vm).host.hitTest(r->clip, x, y, shapeFlag));
@@ -262,6 +290,10 @@ Value GetConcatenated(Vm& vm, const Value& self, std::span<const Value>) {
 }
 
 } // namespace
+
+GeomMatrix ToStageMatrix(Vm& vm, Object* o) {
+    return ToTop(vm, o);
+}
 
 double OffListSize(Vm& vm, Object* o, bool width) {
     const DisplayRecord* r = DisplayOf(vm, Value::object(o));

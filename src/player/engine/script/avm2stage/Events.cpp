@@ -5,9 +5,12 @@
 #include "player/engine/script/avm2/Convert.h"
 #include "player/engine/script/avm2/NativeClass.h"
 #include "player/engine/script/avm2/Properties.h"
+#include "player/engine/script/avm2stage/Geom.h"
 #include "player/engine/script/avm2stage/StageState.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quillon::engine::avm2stage {
 
@@ -91,6 +94,14 @@ std::string MoreFields(Vm& vm, const Value& self) {
         }
         if (c->name == "flash.events.TextEvent") {
             return " text=\"" + field("text") + "\"";
+        }
+        if (c->name == "flash.events.MouseEvent") {
+            std::string text;
+            for (const char* name : {"localX", "localY", "stageX", "stageY", "relatedObject",
+                                     "ctrlKey", "altKey", "shiftKey", "buttonDown", "delta"}) {
+                text += std::string(" ") + name + "=" + field(name);
+            }
+            return text;
         }
     }
     return "";
@@ -287,25 +298,94 @@ void Constants(NativeClass& cls, std::initializer_list<const char*> pairs) {
     }
 }
 
-// The pointer reaches a movie only as positions and roll states, so mouse events are
-// made by scripts alone and their input fields read as at rest; keys and focus events
-// get their own fields in FocusClasses.cpp.
+constexpr char LocalXKey[] = "$localX";
+constexpr char LocalYKey[] = "$localY";
+constexpr char RelatedKey[] = "$relatedObject";
+constexpr char CtrlKey[] = "$ctrlKey";
+constexpr char AltKey[] = "$altKey";
+constexpr char ShiftKey[] = "$shiftKey";
+constexpr char ButtonDownKey[] = "$buttonDown";
+constexpr char DeltaKey[] = "$delta";
+
+double HiddenNumber(Vm& vm, const Value& self, const char* key, double otherwise) {
+    const Value v = HiddenValue(vm, self, key);
+    return v.isNull() ? otherwise : ToNumber(vm, v);
+}
+
+// MouseEvent(type, bubbles = true, cancelable = false, localX = NaN, localY = NaN,
+// relatedObject = null, ctrlKey, altKey, shiftKey, buttonDown, delta = 0, ...).
+Value MouseEventInit(Vm& vm, const Value& self, std::span<const Value> args) {
+    EventInit(vm, self, args);
+    EventOf(vm, self).bubbles = args.size() < 2 || ToBoolean(args[1]);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    KeepHidden(vm, self, LocalXKey, Value::number(args.size() > 3 ? ToNumber(vm, args[3]) : nan));
+    KeepHidden(vm, self, LocalYKey, Value::number(args.size() > 4 ? ToNumber(vm, args[4]) : nan));
+    const Value& related = Arg(args, 5);
+    KeepHidden(vm, self, RelatedKey, related.isObject() ? related : Value::null());
+    const char* flags[] = {CtrlKey, AltKey, ShiftKey, ButtonDownKey};
+    for (std::size_t i = 0; i < 4; ++i) {
+        KeepHidden(vm, self, flags[i], Value::boolean(ToBoolean(Arg(args, 6 + i))));
+    }
+    KeepHidden(vm, self, DeltaKey, Value::integer(ToInt32(vm, Arg(args, 10))));
+    return Value();
+}
+
+// stageX and stageY: the local point through the target's place on the stage; NaN for
+// no point, and 0 for no target.
+template <bool X> Value StagePoint(Vm& vm, const Value& self, std::span<const Value>) {
+    const double x = HiddenNumber(vm, self, LocalXKey, 0), y = HiddenNumber(vm, self, LocalYKey, 0);
+    if (std::isnan(x) || std::isnan(y)) {
+        return Value::number(std::numeric_limits<double>::quiet_NaN());
+    }
+    const Value target = EventOf(vm, self).target;
+    if (!DisplayOf(vm, target)) {
+        return Value::integer(0);
+    }
+    const GeomMatrix m = ToStageMatrix(vm, target.asObject());
+    return Value::number(X ? m.a * x + m.c * y + m.tx : m.b * x + m.d * y + m.ty);
+}
+
+template <const char* Key> Value GetLocal(Vm& vm, const Value& self, std::span<const Value>) {
+    return Value::number(HiddenNumber(vm, self, Key, 0));
+}
+template <const char* Key> Value SetLocal(Vm& vm, const Value& self, std::span<const Value> args) {
+    KeepHidden(vm, self, Key, Value::number(ToNumber(vm, Arg(args, 0))));
+    return Value();
+}
+
+// Mouse events come from scripts alone here (the pointer reaches a movie only as
+// positions and roll states); keys and focus events get their own fields in
+// FocusClasses.cpp.
 void InstallInputEvents(Vm& vm, ClassObject* event) {
     NativeClass mouse(vm, "MouseEvent", event, "flash.events");
-    mouse.init(EventInit);
+    mouse.init(MouseEventInit);
     Constants(mouse, {"CLICK=click", "DOUBLE_CLICK=doubleClick", "MOUSE_DOWN=mouseDown",
                       "MOUSE_UP=mouseUp", "MOUSE_MOVE=mouseMove", "MOUSE_OVER=mouseOver",
                       "MOUSE_OUT=mouseOut", "ROLL_OVER=rollOver", "ROLL_OUT=rollOut",
                       "MOUSE_WHEEL=mouseWheel", "RIGHT_CLICK=rightClick",
                       "MIDDLE_CLICK=middleClick", "RELEASE_OUTSIDE=releaseOutside"});
-    for (const char* name : {"localX", "localY", "stageX", "stageY", "delta"}) {
+    mouse.getter("localX", GetLocal<LocalXKey>).setter("localX", SetLocal<LocalXKey>);
+    mouse.getter("localY", GetLocal<LocalYKey>).setter("localY", SetLocal<LocalYKey>);
+    mouse.getter("stageX", StagePoint<true>).getter("stageY", StagePoint<false>);
+    mouse.getter("relatedObject", GetHidden<RelatedKey>)
+        .setter("relatedObject", SetHidden<RelatedKey>);
+    mouse.getter("ctrlKey", GetHiddenFlag<CtrlKey, false>)
+        .setter("ctrlKey", SetHiddenFlag<CtrlKey>);
+    mouse.getter("altKey", GetHiddenFlag<AltKey, false>).setter("altKey", SetHiddenFlag<AltKey>);
+    mouse.getter("shiftKey", GetHiddenFlag<ShiftKey, false>)
+        .setter("shiftKey", SetHiddenFlag<ShiftKey>);
+    mouse.getter("buttonDown", GetHiddenFlag<ButtonDownKey, false>)
+        .setter("buttonDown", SetHiddenFlag<ButtonDownKey>);
+    mouse.getter("delta", [](Vm& vm, const Value& self, std::span<const Value>) {
+        return Value::integer(static_cast<std::int32_t>(HiddenNumber(vm, self, DeltaKey, 0)));
+    });
+    mouse.setter("delta", SetHidden<DeltaKey>);
+    for (const char* name : {"movementX", "movementY"}) {
         mouse.getter(name,
                      [](Vm&, const Value&, std::span<const Value>) { return Value::integer(0); });
     }
-    for (const char* name : {"buttonDown", "ctrlKey", "altKey", "shiftKey"}) {
-        mouse.getter(
-            name, [](Vm&, const Value&, std::span<const Value>) { return Value::boolean(false); });
-    }
+    mouse.getter("isRelatedObjectInaccessible",
+                 [](Vm&, const Value&, std::span<const Value>) { return Value::boolean(false); });
     mouse.method("updateAfterEvent",
                  [](Vm&, const Value&, std::span<const Value>) { return Value(); });
     NativeClass keys(vm, "KeyboardEvent", event, "flash.events");

@@ -23,6 +23,9 @@ std::string GeomText(avm2::Vm& vm, const avm2::Value& o,
 void InstallGeomClasses(avm2::Vm& vm);
 // DisplayObject's transform, bounds, point mapping and hit tests.
 void InstallDisplayGeometry(avm2::Vm& vm, avm2::NativeClass& displayObject);
+// The matrix (pixels) from an object's space to the top of its tree: the stage, or the
+// top of a tree off the list.
+GeomMatrix ToStageMatrix(avm2::Vm& vm, avm2::Object* o);
 // The width or height (pixels) of what an object off the list draws itself.
 double OffListSize(avm2::Vm& vm, avm2::Object* o, bool width);
 // The properties DisplayObject keeps for scripts without drawing them (mask, blendMode...).

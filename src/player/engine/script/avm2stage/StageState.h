@@ -126,11 +126,13 @@ struct DisplayLoad {
 };
 
 // A SimpleButton's states (up, over, down, hit; null for none) and the one it shows,
-// which alone hangs below it; a timeline button makes its states once.
+// which alone hangs below it; a timeline button makes its states once. The objects of
+// its records wait in `unbuilt` until they are constructed, before the button itself.
 struct ButtonStates {
     std::array<Object*, 4> states{};
     int shown = 0;
     bool built = false;
+    std::array<std::vector<Object*>, 4> unbuilt;
 };
 
 struct StageState : avm2::Embedder {

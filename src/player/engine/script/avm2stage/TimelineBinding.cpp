@@ -112,6 +112,26 @@ Object* Adopt(Vm& vm, ClipId clip, int nesting) {
     return child;
 }
 
+// A button the timeline took away lets the clips of its hidden states go, so that a
+// movie placing buttons frame after frame does not pile them up off the list; the
+// objects keep what they held as records.
+void ReleaseHiddenStates(Vm& vm, Object* button) {
+    StageState& state = StateOf(vm);
+    const auto it = state.buttons.find(button);
+    if (it == state.buttons.end()) {
+        return;
+    }
+    const std::array<Object*, 4> states = it->second.states;
+    for (Object* o : states) {
+        const auto r = o ? state.displays.find(o) : state.displays.end();
+        if (r != state.displays.end() && r->second.symbol && r->second.parent != button) {
+            r->second.symbol = false;
+            r->second.fromTimeline = false;
+            Unrealize(vm, o);
+        }
+    }
+}
+
 void PlaceTimelineChildren(Vm& vm, Object* parent, int nesting) {
     StageState& state = StateOf(vm);
     const DisplayRecord& record = state.displays[parent];
@@ -145,6 +165,7 @@ void PlaceTimelineChildren(Vm& vm, Object* parent, int nesting) {
             }
         } else if (std::find(timeline.begin(), timeline.end(), old) == timeline.end()) {
             r.parent = nullptr;
+            ReleaseHiddenStates(vm, old);
         }
     }
     for (Object* child : timeline) {
@@ -154,8 +175,9 @@ void PlaceTimelineChildren(Vm& vm, Object* parent, int nesting) {
 }
 
 // An object for a record of a button's state that is not on show: not yet constructed,
-// standing where the record places it, off the display list.
-Object* AdoptPart(Vm& vm, ClipId button, const ButtonPart& part) {
+// standing where the record places it, off the display list. A sprite plays its own
+// timeline there, as the player keeps every state alive.
+Object* AdoptPart(Vm& vm, ClipId button, const ButtonPart& part, int nesting) {
     StageState& state = StateOf(vm);
     Object* o = AllocateInstance(vm, ClassFor(vm, button, part.characterId, part.kind));
     DisplayRecord& r = state.displays[o];
@@ -171,33 +193,39 @@ Object* AdoptPart(Vm& vm, ClipId button, const ButtonPart& part) {
         r.textField = true;
         r.field = part.field;
     }
+    const ClipId clip = part.kind == ClipKind::Sprite && nesting <= MaxBindNesting
+                            ? state.host.createSymbol(part.characterId)
+                            : 0;
+    if (clip) {
+        state.host.setMatrix(clip, m);
+        r.clip = clip;
+        r.symbol = true;
+        state.objectsByClip[clip] = o;
+        PlaceTimelineChildren(vm, o, nesting + 1);
+    }
     return o;
 }
 
-// A state of several records is a Sprite holding them in depth order; one of a single
-// record is that object itself.
-Object* WrapState(Vm& vm, const std::vector<Object*>& parts) {
+// A state of several records is a Sprite, which will hold them in depth order; one of a
+// single record is that object itself.
+Object* StateObject(Vm& vm, const std::vector<Object*>& parts) {
     if (parts.size() < 2) {
         return parts.empty() ? nullptr : parts.front();
     }
-    StageState& state = StateOf(vm);
     ClassObject* sprite = BuiltinClass(vm, "flash.display", "Sprite");
     Object* wrapper = AllocateInstance(vm, sprite);
     Guarded(vm, [&] { RunInstanceInit(vm, sprite, Value::object(wrapper), {}); });
-    state.displays[wrapper].children = parts;
-    for (Object* part : parts) {
-        state.displays[part].parent = wrapper;
-    }
     return wrapper;
 }
 
 // A placed button gets its four states once: the one on show from the clips the engine
-// shows, the others from the button's records.
+// shows, the others from the button's records. Every record's object is made (and
+// named) before the Sprites that hold several; they join those Sprites, and the state
+// on show the button, when they are constructed.
 void PlaceButtonStates(Vm& vm, Object* button, int nesting) {
     StageState& state = StateOf(vm);
     const ClipId clip = state.displays[button].clip;
-    ButtonStates& made = state.buttons[button];
-    if (made.built) {
+    if (state.buttons[button].built) {
         // the clips of the state on show play on
         for (Object* o : state.displays[button].children) {
             PlaceTimelineChildren(vm, o, nesting + 1);
@@ -210,7 +238,7 @@ void PlaceButtonStates(Vm& vm, Object* button, int nesting) {
         }
         return;
     }
-    made.built = true;
+    state.buttons[button].built = true;
     std::array<std::vector<Object*>, 4> parts;
     for (ClipId childClip : state.host.allChildren(clip)) {
         const auto known = state.objectsByClip.find(childClip);
@@ -219,25 +247,79 @@ void PlaceButtonStates(Vm& vm, Object* button, int nesting) {
     }
     for (std::size_t k = 1; k < parts.size(); ++k) {
         for (const ButtonPart& part : state.host.buttonParts(clip, std::uint8_t(1u << k))) {
-            parts[k].push_back(AdoptPart(vm, clip, part));
+            parts[k].push_back(AdoptPart(vm, clip, part, nesting));
         }
     }
+    std::array<Object*, 4> made{};
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        state.buttons[button].states[k] = WrapState(vm, parts[k]);
+        made[k] = StateObject(vm, parts[k]);
     }
-    Object* up = state.buttons[button].states[0];
+    ButtonStates& b = state.buttons[button];
+    b.states = made;
+    b.unbuilt = std::move(parts);
     state.displays[button].children.clear();
-    if (up) {
-        state.displays[button].children.push_back(up);
-        state.displays[up].parent = button;
-    }
 }
 
 void ConstructChildrenAt(Vm& vm, Object* parent, int nesting);
-void Construct(Vm& vm, Object* child, int nesting);
+void Construct(Vm& vm, Object* child, int nesting, bool announce);
 
-// A button's states not on show are constructed with the one on show, but hear nothing
-// of the stage.
+// A button's records are constructed state by state, in the order up, over, down, hit,
+// each hanging below the button meanwhile (on the stage with it, its parent reading
+// null) and hearing nothing of it; then the records of a state of several join its
+// Sprite, and the state on show arrives below the button.
+void ConstructButtonStates(Vm& vm, Object* button, int nesting) {
+    StageState& state = StateOf(vm);
+    const auto it = state.buttons.find(button);
+    if (it == state.buttons.end() || nesting > MaxBindNesting) {
+        return;
+    }
+    const std::array<std::vector<Object*>, 4> parts = std::exchange(it->second.unbuilt, {});
+    bool any = false;
+    for (const std::vector<Object*>& records : parts) {
+        for (Object* part : records) {
+            any = true;
+            if (state.displays[part].constructPending) {
+                state.displays[part].parent = button;
+                Construct(vm, part, nesting, false);
+                state.displays[part].parent = nullptr;
+            }
+        }
+    }
+    if (!any) {
+        return;
+    }
+    const auto b = state.buttons.find(button);
+    if (b == state.buttons.end()) {
+        return;
+    }
+    const std::array<Object*, 4> made = b->second.states;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        Object* wrapper = made[k];
+        if (parts[k].size() < 2 || !wrapper || !state.displays.contains(wrapper)) {
+            continue;
+        }
+        for (Object* part : parts[k]) {
+            if (!state.displays[part].parent) {
+                state.displays[wrapper].children.push_back(part);
+                state.displays[part].parent = wrapper;
+                Guarded(vm, [&] { NotifyArrival(vm, part, "added", "addedToStage"); });
+            }
+        }
+    }
+    const auto again = state.buttons.find(button);
+    if (again == state.buttons.end()) {
+        return;
+    }
+    Object* shown = again->second.states[again->second.shown];
+    if (shown && !state.displays[shown].parent && state.displays[button].children.empty()) {
+        state.displays[button].children.push_back(shown);
+        state.displays[shown].parent = button;
+        Guarded(vm, [&] { NotifyArrival(vm, shown, "added", "addedToStage"); });
+    }
+}
+
+// A button's states not on show hear nothing of the stage; what their timelines place
+// later is constructed with the one on show.
 void ConstructHiddenStates(Vm& vm, Object* button, int nesting) {
     StageState& state = StateOf(vm);
     const auto it = state.buttons.find(button);
@@ -250,18 +332,37 @@ void ConstructHiddenStates(Vm& vm, Object* button, int nesting) {
             continue;
         }
         if (state.displays[o].constructPending) {
-            Construct(vm, o, nesting);
+            Construct(vm, o, nesting, true);
         } else {
             ConstructChildrenAt(vm, o, nesting + 1);
         }
     }
 }
 
+// A named timeline object becomes its parent's property of that name. A sealed parent
+// without a property of that name simply does not get one.
+void NameOnParent(Vm& vm, Object* child) {
+    StageState& state = StateOf(vm);
+    const auto it = state.displays.find(child);
+    if (it == state.displays.end() || !it->second.parent || !it->second.clip ||
+        state.host.name(it->second.clip).empty()) {
+        return;
+    }
+    Object* parent = it->second.parent;
+    const std::string name = it->second.name;
+    Guarded(vm, [&] { SetPublic(vm, Value::object(parent), name, Value::object(child)); });
+}
+
 // Runs a placed object's constructor, which constructs its own children as it reaches
-// the display classes' part; then it is named on its parent and told it arrived.
-void Construct(Vm& vm, Object* child, int nesting) {
+// the display classes' part; then it is named on its parent and told it arrived. A
+// button is named first: its states are built before its constructor runs.
+void Construct(Vm& vm, Object* child, int nesting, bool announce) {
     StageState& state = StateOf(vm);
     state.displays[child].constructPending = false;
+    if (announce && IsButton(state, child)) {
+        NameOnParent(vm, child);
+    }
+    ConstructButtonStates(vm, child, nesting + 1);
     const Value value = Value::object(child);
     // a text of a button's state keeps the model its record gave it
     const std::shared_ptr<EditField> field = state.displays[child].field;
@@ -272,16 +373,11 @@ void Construct(Vm& vm, Object* child, int nesting) {
     // A constructor that never reached its base still gets its children.
     ConstructChildrenAt(vm, child, nesting + 1);
     const auto it = state.displays.find(child);
-    if (it == state.displays.end() || !it->second.parent) {
+    if (it == state.displays.end() || !it->second.parent || !announce) {
         // one taken away again hears no arrival
         return;
     }
-    Object* parent = it->second.parent;
-    if (it->second.clip && !state.host.name(it->second.clip).empty()) {
-        // A sealed parent without a property of that name simply does not get one.
-        const std::string name = it->second.name;
-        Guarded(vm, [&] { SetPublic(vm, Value::object(parent), name, value); });
-    }
+    NameOnParent(vm, child);
     Guarded(vm, [&] { NotifyTimelineArrival(vm, child); });
 }
 
@@ -293,14 +389,15 @@ void ConstructChildrenAt(Vm& vm, Object* parent, int nesting) {
     if (it == state.displays.end() || nesting > MaxBindNesting) {
         return;
     }
-    const std::vector<Object*> children = it->second.children;
+    ConstructButtonStates(vm, parent, nesting + 1);
+    const std::vector<Object*> children = state.displays[parent].children;
     for (Object* child : children) {
         const auto c = state.displays.find(child);
         if (c == state.displays.end() || c->second.parent != parent) {
             continue;
         }
         if (c->second.constructPending) {
-            Construct(vm, child, nesting);
+            Construct(vm, child, nesting, true);
         } else {
             ConstructChildrenAt(vm, child, nesting + 1);
         }
