@@ -185,18 +185,33 @@ XmlObject* ToXml(Vm& vm, const Value& v) {
                       "The markup in the document following the root element must be "
                       "well-formed.");
     }
-    const std::vector<XmlObject*> nodes =
-        ParseXml(vm, v.isNullish() ? std::string() : ToString(vm, v));
-    if (nodes.size() > 1) {
+    return ParsedXml(vm, ParseXml(vm, v.isNullish() ? std::string() : ToString(vm, v)));
+}
+
+XmlObject* ParsedXml(Vm& vm, const std::vector<XmlObject*>& nodes) {
+    // One element among the top-level nodes is the document: the text, comments and
+    // instructions around it fall away. Without one, a single node stands alone.
+    XmlObject* element = nullptr;
+    for (XmlObject* node : nodes) {
+        if (node->nodeKind == XmlKind::Element) {
+            if (element) {
+                element = nullptr;
+                break;
+            }
+            element = node;
+        }
+    }
+    if (!element && nodes.size() > 1) {
         vm.throwError(ErrorKind::TypeError, 1088,
                       "The markup in the document following the root element must be "
                       "well-formed.");
     }
-    if (nodes.empty()) {
+    if (!element && nodes.empty()) {
         return NewXmlNode(vm, XmlKind::Text);
     }
-    nodes[0]->parent = nullptr;
-    return nodes[0];
+    XmlObject* made = element ? element : nodes[0];
+    made->parent = nullptr;
+    return made;
 }
 
 XmlListObject* ToXmlList(Vm& vm, const Value& v) {

@@ -5,6 +5,7 @@
 #include "player/engine/script/avm2/Convert.h"
 #include "player/engine/script/avm2/NativeClass.h"
 #include "player/engine/script/avm2/Properties.h"
+#include "player/engine/script/avm2/QName.h"
 #include "player/engine/script/avm2/Vm.h"
 #include "player/engine/script/avm2/XmlObject.h"
 
@@ -28,11 +29,16 @@ Value ListOf(Vm& vm, std::vector<XmlObject*> items) {
     return Value::object(list);
 }
 
-// A name argument: "*" matches any, "@a" is not special here.
+// A name argument: "*" matches any, "@a" is not special here; a QName names its
+// namespace too.
 PropName ArgName(Vm& vm, const Value& v, bool attribute) {
     PropName name;
-    name.atom = v.isUndefined() ? kAnyAtom : vm.intern(ToString(vm, v));
-    name.single = kAnyNs;
+    if (const QNameObject* q = AsQName(v)) {
+        name = QNamePropName(vm, *q);
+    } else {
+        name.atom = v.isUndefined() ? kAnyAtom : vm.intern(ToString(vm, v));
+        name.single = kAnyNs;
+    }
     name.attribute = attribute;
     return name;
 }
@@ -88,7 +94,9 @@ Value Children(Vm& vm, const Value& self, std::span<const Value>) {
 }
 Value Elements(Vm& vm, const Value& self, std::span<const Value> args) {
     PropName name = ArgName(vm, Arg(args, 0), false);
-    return ChildrenWhere(vm, self, [&](const XmlObject& c) { return XmlNameMatches(vm, c, name); });
+    return ChildrenWhere(vm, self, [&](const XmlObject& c) {
+        return c.nodeKind == XmlKind::Element && XmlNameMatches(vm, c, name);
+    });
 }
 template <XmlKind K> Value OfKind(Vm& vm, const Value& self, std::span<const Value>) {
     return ChildrenWhere(vm, self, [](const XmlObject& c) { return c.nodeKind == K; });
@@ -159,7 +167,11 @@ template <bool Prepend> Value AddChild(Vm& vm, const Value& self, std::span<cons
     return self;
 }
 Value SetChildren(Vm& vm, const Value& self, std::span<const Value> args) {
-    OneXml(vm, self, "setChildren").children.clear();
+    XmlObject& node = OneXml(vm, self, "setChildren");
+    for (XmlObject* child : node.children) {
+        child->parent = nullptr;
+    }
+    node.children.clear();
     return AddChild<false>(vm, self, args);
 }
 

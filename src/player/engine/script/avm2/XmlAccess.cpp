@@ -19,6 +19,27 @@ std::vector<XmlObject*> Nodes(const Value& v) {
     return static_cast<XmlListObject*>(v.asObject())->items;
 }
 
+std::vector<XmlObject*> Items(const Value& v) {
+    return Nodes(v);
+}
+
+// Whether an XML value is a lone text or attribute, which stores as its text.
+bool Text(const Value& v) {
+    if (v.asObject()->kind == ObjectKind::XmlList) {
+        return false;
+    }
+    const XmlKind kind = static_cast<const XmlObject*>(v.asObject())->nodeKind;
+    return kind == XmlKind::Text || kind == XmlKind::Attribute;
+}
+
+// Unlinks the nodes from `from` to the end of list from their parent and drops them.
+void Detach(std::vector<XmlObject*>::iterator from, std::vector<XmlObject*>& list) {
+    for (auto it = from; it != list.end(); ++it) {
+        (*it)->parent = nullptr;
+    }
+    list.erase(from, list.end());
+}
+
 // The text a store into XML puts there: a list's or node's markup, or the value's text.
 XmlObject* StoredNode(Vm& vm, const Value& value) {
     if (IsXml(value)) {
@@ -29,15 +50,16 @@ XmlObject* StoredNode(Vm& vm, const Value& value) {
     return text;
 }
 
+// The children of element give way to the value's text (none when that is empty).
 void ReplaceContent(Vm& vm, XmlObject& element, const Value& value) {
-    element.children.clear();
-    if (IsXml(value)) {
-        XmlAppend(vm, element, value);
-        return;
+    std::string content = IsXml(value) ? XmlToString(vm, value) : ToString(vm, value);
+    Detach(element.children.begin(), element.children);
+    if (!content.empty()) {
+        XmlObject* text = NewXmlNode(vm, XmlKind::Text);
+        text->text = std::move(content);
+        text->parent = &element;
+        element.children.push_back(text);
     }
-    XmlObject* text = StoredNode(vm, value);
-    text->parent = &element;
-    element.children.push_back(text);
 }
 
 void SetAttribute(Vm& vm, XmlObject& element, PropName& name, const Value& value) {
@@ -109,10 +131,12 @@ bool XmlNameMatches(Vm& vm, const XmlObject& node, PropName& name) {
     if ((node.nodeKind == XmlKind::Attribute) != wantAttribute) {
         return false;
     }
-    if (!wantAttribute && node.nodeKind != XmlKind::Element) {
+    // Text, comments and instructions have no name: only "*" finds them.
+    const bool any = NameAtom(vm, name) == kAnyAtom;
+    if (!wantAttribute && node.nodeKind != XmlKind::Element && !any) {
         return false;
     }
-    if (NameAtom(vm, name) != kAnyAtom && vm.atomText(name.atom) != node.local) {
+    if (!any && vm.atomText(name.atom) != node.local) {
         return false;
     }
     for (std::uint32_t ns : name.ns()) {
@@ -165,13 +189,43 @@ Value XmlDescendants(Vm& vm, const Value& obj, PropName& name) {
     return Value::object(list);
 }
 
-void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
-    std::vector<XmlObject*> added;
-    if (value.isObject() && value.asObject()->kind == ObjectKind::XmlList) {
-        added = static_cast<XmlListObject*>(value.asObject())->items;
-    } else {
-        added.push_back(StoredNode(vm, value));
+namespace {
+
+// What an insertion adds for a value that is no XML: its markup parsed (nothing when the
+// settings drop all of it), or its text. Text appended after an element goes into a new
+// element of the same name; anywhere else it is a bare text node.
+std::vector<XmlObject*> AddedNodes(Vm& vm, XmlObject& parent, const Value& value, bool parse,
+                                   bool append) {
+    if (IsXml(value)) {
+        return Nodes(value);
     }
+    if (parse) { // an old movie's insertion
+        const std::vector<XmlObject*> nodes = ParseXml(vm, ToString(vm, value));
+        if (nodes.empty()) {
+            return {};
+        }
+        return {ParsedXml(vm, nodes)};
+    }
+    XmlObject* text = StoredNode(vm, value);
+    const XmlObject* last = parent.children.empty() ? nullptr : parent.children.back();
+    if (!append || !last || last->nodeKind != XmlKind::Element) {
+        return {text};
+    }
+    XmlObject* element = NewXmlNode(vm, XmlKind::Element);
+    element->uri = last->uri;
+    element->prefix = last->prefix;
+    element->local = last->local;
+    text->parent = element;
+    element->children.push_back(text);
+    return {element};
+}
+
+} // namespace
+
+void XmlInsert(Vm& vm, XmlObject& parent, std::size_t index, const Value& value, bool parse,
+               bool named) {
+    const std::vector<XmlObject*> added =
+        AddedNodes(vm, parent, value, parse, named && index >= parent.children.size());
     for (XmlObject* node : added) {
         for (const XmlObject* up = &parent; up; up = up->parent) {
             if (up == node) {
@@ -179,15 +233,34 @@ void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
             }
         }
     }
+    XmlObject* before = index < parent.children.size() ? parent.children[index] : nullptr;
     for (XmlObject* node : added) {
-        if (XmlObject* old = node->parent; old && old != &parent) {
-            auto& siblings = old->children; // a node lives in one place: it moves
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+        if (node == before && XmlStateOf(vm).movesNodes) {
+            before = nullptr; // it moves, so it cannot mark the place
+            const auto& kids = parent.children;
+            const auto at = std::find(kids.begin(), kids.end(), node);
+            for (auto next = at + 1; next != kids.end() && !before; ++next) {
+                if (std::find(added.begin(), added.end(), *next) == added.end()) {
+                    before = *next;
+                }
+            }
+        }
+    }
+    for (XmlObject* node : added) {
+        XmlObject* old = node->parent;
+        if (old && node->nodeKind != XmlKind::Attribute && XmlStateOf(vm).movesNodes) {
+            std::erase(old->children, node);
         }
         node->parent = &parent;
     }
-    parent.children.insert(prepend ? parent.children.begin() : parent.children.end(), added.begin(),
-                           added.end());
+    auto& kids = parent.children;
+    const auto at = before ? std::find(kids.begin(), kids.end(), before) : kids.end();
+    kids.insert(at, added.begin(), added.end());
+}
+
+void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
+    XmlInsert(vm, parent, prepend ? 0 : parent.children.size(), value,
+              prepend && XmlStateOf(vm).insertsMarkup, !prepend);
 }
 
 bool XmlObject::getOwn(Vm& vm, PropName& name, Value& out) {
@@ -208,30 +281,50 @@ bool XmlObject::setOwn(Vm& vm, PropName& given, const Value& value) {
     if (name.index >= 0) {
         return true; // x[0] = v changes nothing on a single node
     }
+    // An XML value takes the place of the first child of that name (a copy of it, or of
+    // every item of a list); anything else becomes the text of that child.
+    const bool primitive = !IsXml(value) || Text(value);
     auto& kids = children;
-    const auto first = std::find_if(kids.begin(), kids.end(),
-                                    [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); });
-    if (first == kids.end()) {
-        XmlObject* element = NewXmlNode(vm, XmlKind::Element);
-        element->local = NameText(vm, name);
-        element->parent = this;
-        kids.push_back(element);
-        ReplaceContent(vm, *element, value);
+    auto first = std::find_if(kids.begin(), kids.end(),
+                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); });
+    if (first != kids.end()) {
+        Detach(std::remove_if(first + 1, kids.end(),
+                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
+               kids);
+    }
+    const auto at = static_cast<std::size_t>(first - kids.begin());
+    if (primitive) {
+        if (at == kids.size()) {
+            if (NameAtom(vm, name) == kAnyAtom) {
+                return true;
+            }
+            XmlObject* element = NewXmlNode(vm, XmlKind::Element);
+            element->local = NameText(vm, name);
+            element->parent = this;
+            kids.push_back(element);
+        }
+        ReplaceContent(vm, *kids[at], value);
         return true;
     }
-    ReplaceContent(vm, **first, value);
-    kids.erase(std::remove_if(first + 1, kids.end(),
-                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
-               kids.end());
+    std::vector<XmlObject*> copies;
+    for (const XmlObject* item : Items(value)) {
+        copies.push_back(XmlCopy(vm, *item));
+        copies.back()->parent = this;
+    }
+    if (at < kids.size()) {
+        kids[at]->parent = nullptr;
+        kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), copies.begin(), copies.end());
     return true;
 }
 
 bool XmlObject::deleteOwn(Vm& vm, PropName& given, bool& deleted) {
     PropName name = AttributeSpelled(vm, given);
     auto& list = name.attribute ? attributes : children;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
-               list.end());
+    Detach(std::remove_if(list.begin(), list.end(),
+                          [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
+           list);
     deleted = true;
     return true;
 }
@@ -286,7 +379,8 @@ bool XmlListObject::deleteOwn(Vm& vm, PropName& name, bool& deleted) {
             if (XmlObject* parent = node->parent) {
                 auto& list =
                     node->nodeKind == XmlKind::Attribute ? parent->attributes : parent->children;
-                list.erase(std::remove(list.begin(), list.end(), node), list.end());
+                std::erase(list, node);
+                node->parent = nullptr;
             }
             items.erase(items.begin() + name.index);
         }

@@ -164,6 +164,10 @@ void Parser::attributes(XmlObject& element) {
 void Parser::resolve(XmlObject& element) {
     const auto split = [&](XmlObject& node, bool unprefixedHasDefault) {
         const std::size_t colon = node.local.find(':');
+        if (colon == 0 || (colon != std::string::npos && colon + 1 == node.local.size())) {
+            fail(1084, "Element or attribute (\"" + node.local +
+                           "\") do not match QName production: QName::=(NCName':')?NCName.");
+        }
         if (colon != std::string::npos) {
             node.prefix = node.local.substr(0, colon);
             node.local = node.local.substr(colon + 1);
@@ -185,13 +189,12 @@ void Parser::resolve(XmlObject& element) {
     }
 }
 
+// An end tag closes the innermost open element; what follows its name up to the '>'
+// (spaces, a stray slash, even attributes) is read past.
 void Parser::endTag() {
     pos_ += 2;
     const std::string closing = name();
-    while (pos_ < s_.size() && IsSpace(s_[pos_])) {
-        ++pos_;
-    }
-    if (!at(">") || open_.empty()) {
+    if (open_.empty()) {
         fail(1090, "XML parser failure: element is malformed.");
     }
     XmlObject* element = open_.back();
@@ -201,7 +204,7 @@ void Parser::endTag() {
         fail(1085, "The element type \"" + opened +
                        "\" must be terminated by the matching end-tag \"</" + opened + ">\".");
     }
-    ++pos_;
+    pos_ = until(">", 1090, "end tag") + 1;
     open_.pop_back();
 }
 
@@ -230,15 +233,20 @@ void Parser::special() {
     } else if (at("<![CDATA[")) {
         made = node(XmlKind::Text, section("<![CDATA[", "]]>", 1091, "CDATA section"));
         made->cdata = true;
+    } else if (at("<?xml") &&
+               (pos_ + 5 >= s_.size() || IsSpace(s_[pos_ + 5]) || s_[pos_ + 5] == '?')) {
+        section("<?", "?>", 1092, "XML declaration");
     } else if (at("<?")) {
         const std::string body = section("<?", "?>", 1097, "processing instruction");
         const std::size_t space = body.find_first_of(" \t\r\n");
         const std::string target = body.substr(0, space);
-        if (!settings_.ignoreProcessingInstructions && target != "xml") {
-            made = node(XmlKind::Instruction,
-                        space == std::string::npos ? "" : body.substr(space + 1));
+        if (!settings_.ignoreProcessingInstructions) {
+            const std::size_t start = body.find_first_not_of(" \t\r\n", target.size());
+            made = node(XmlKind::Instruction, start == std::string::npos ? "" : body.substr(start));
             made->local = target;
         }
+    } else if (at("<!DOCTYPE")) {
+        pos_ = until(">", 1093, "DOCTYPE declaration") + 1;
     } else {
         pos_ = until(">", 1090, "declaration") + 1;
     }
