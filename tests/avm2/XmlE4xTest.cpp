@@ -175,6 +175,87 @@ TEST(Avm2XmlE4x, RemovedNodesLoseTheirParent) {
     ExpectTraces(abc, cases);
 }
 
+// a == b
+Emit Equals(Emit a, Emit b) {
+    return [=](AbcCode& c) {
+        a(c);
+        b(c);
+        c.op(0xab);
+    };
+}
+
+TEST(Avm2XmlE4x, EqualityFollowsTheLanguage) {
+    AbcWriter abc;
+    const Emit undefined = [](AbcCode& c) { c.op(0x21); };
+    const Emit yes = [](AbcCode& c) { c.op(0x26); };
+    const Emit attrs = Doc(abc, "<x a='1' b='2'/>");
+    const std::vector<TraceCase> cases = {
+        // Elements compare their attributes and names, not just their text.
+        {Equals(Doc(abc, "<a>abc</a>"), Doc(abc, "<a h='w'>abc</a>")), "false"},
+        {Equals(Doc(abc, "<a>abc</a>"), Doc(abc, "<x>abc</x>")), "false"},
+        {Equals(Doc(abc, "<a b='2' c='3'>t</a>"), Doc(abc, "<a c='3' b='2'>t</a>")), "true"},
+        // Simple content against a primitive compares as text.
+        {Equals(Doc(abc, "<t>true</t>"), yes), "true"},
+        {Equals(Doc(abc, "<t>1</t>"), Int(1)), "true"},
+        // An empty list equals undefined and no string; a list of one its item.
+        {Equals(Get(abc, attrs, "missing"), undefined), "true"},
+        {Equals(Get(abc, attrs, "missing"), Str("")), "false"},
+        {Equals(Call(abc, attrs, "attributes"),
+                Call(abc, Doc(abc, "<y b='1' c='2'/>"), "attributes")),
+         "true"},
+        {Equals(Call(abc, attrs, "attribute", {Str("a")}), Int(1)), "true"},
+        {Equals(New(abc, "QName", {Str("u"), Str("n")}), New(abc, "QName", {Str("u"), Str("n")})),
+         "true"},
+        {Equals(New(abc, "Namespace", {Str("u")}), New(abc, "Namespace", {Str("u")})), "true"},
+        {Equals(New(abc, "Namespace", {Str("u")}), New(abc, "Namespace", {Str("v")})), "false"},
+    };
+    ExpectTraces(abc, cases);
+}
+
+TEST(Avm2XmlE4x, ListsAndOwnProperties) {
+    AbcWriter abc;
+    const Emit list = New(abc, "XMLList", {Str("<a><b>1</b></a><a><b>2</b><c/></a>")});
+    const Emit doc = Doc(abc, "<r><b/></r>");
+    const std::vector<TraceCase> cases = {
+        {Call(abc, Call(abc, list, "child", {Int(1)}), "toXMLString"), "<c/>"},
+        {Call(abc, Call(abc, list, "child", {Int(0)}), "length"), "2"},
+        {Call(abc, list, "propertyIsEnumerable", {Int(1)}), "true"},
+        {Call(abc, list, "propertyIsEnumerable", {Int(2)}), "false"},
+        {Call(abc, list, "hasOwnProperty", {Int(0)}), "true"},
+        // Methods belong to the prototype, children are the node's own.
+        {Call(abc, doc, "hasOwnProperty", {Str("toXMLString")}), "false"},
+        {Call(abc, doc, "hasOwnProperty", {Str("b")}), "true"},
+        {Call(abc, Get(abc, Lex(abc, "XML"), "prototype"), "hasOwnProperty", {Str("copy")}),
+         "true"},
+        // Spaces may stand around an attribute's '='.
+        {Get(abc, Doc(abc, "<t foo = 'bar'/>"), "@foo"), "bar"},
+    };
+    ExpectTraces(abc, cases);
+    const std::string error = ErrorOf([](AbcWriter& abc) {
+        return Call(abc, New(abc, "XMLList", {Str("<a/><b/>")}), "setName", {Str("n")});
+    });
+    EXPECT_EQ(error, "TypeError: Error #1086: The setName method only works on lists containing "
+                     "one item.");
+}
+
+TEST(Avm2XmlE4x, PrintingDeclaresNamesAndHonoursTheIndent) {
+    AbcWriter abc;
+    const Emit renamed =
+        Changed(Doc(abc, "<n a='v'><c/></n>"),
+                Call(abc, kLocal, "setName", {New(abc, "QName", {Str("http://u"), Str("m")})}),
+                Call(abc, kLocal, "toXMLString"));
+    const std::vector<TraceCase> cases = {
+        // A name in a namespace nothing declares declares it, after the attributes.
+        {renamed, "<m a=\"v\" xmlns=\"http://u\">\n  <c/>\n</m>"},
+        {Call(abc, Doc(abc, "<p:a x='1' xmlns:p='u'/>"), "toXMLString"),
+         "<p:a x=\"1\" xmlns:p=\"u\"/>"},
+        // A negative indent prints on one line.
+        {SetNamed(abc, Lex(abc, "XML"), "prettyIndent", Int(-5)), "[class XML]"},
+        {Call(abc, Doc(abc, "<a><b/><c/></a>"), "toXMLString"), "<a><b/><c/></a>"},
+    };
+    ExpectTraces(abc, cases);
+}
+
 TEST(Avm2XmlE4x, FilterOnANumberNamesNumber) {
     const std::string error = ErrorOf([](AbcWriter&) {
         return [](AbcCode& c) {

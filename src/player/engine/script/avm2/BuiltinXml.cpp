@@ -237,6 +237,8 @@ void InstallXmlClasses(Vm& vm) {
     state->xml = xml.get();
     state->list = list.get();
     AddXmlMethods(xml, list);
+    ExposeOnPrototype(vm, xml.get());
+    ExposeOnPrototype(vm, list.get());
     InstallQName(vm);
 }
 

@@ -127,13 +127,14 @@ template <bool After> Value InsertChild(Vm& vm, const Value& self, std::span<con
 } // namespace
 
 void AddXmlEditMethods(NativeClass& xml, NativeClass& list) {
-    xml.methods({{"childIndex", ChildIndex},
-                 {"setName", SetName},
-                 {"setLocalName", SetLocalName},
-                 {"insertChildBefore", InsertChild<false>},
-                 {"insertChildAfter", InsertChild<true>}});
+    // A list answers these for its one item (TypeError #1086 for any other length).
     for (NativeClass* cls : {&xml, &list}) {
-        cls->method("normalize", NormalizeMethod);
+        cls->methods({{"childIndex", ChildIndex},
+                      {"setName", SetName},
+                      {"setLocalName", SetLocalName},
+                      {"insertChildBefore", InsertChild<false>},
+                      {"insertChildAfter", InsertChild<true>},
+                      {"normalize", NormalizeMethod}});
     }
 }
 

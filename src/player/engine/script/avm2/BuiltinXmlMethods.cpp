@@ -77,13 +77,15 @@ Value Attributes(Vm& vm, const Value& self, std::span<const Value>) {
 }
 Value Child(Vm& vm, const Value& self, std::span<const Value> args) {
     const Value& which = Arg(args, 0);
-    if (which.isNumeric()) {
-        const Value all = ChildrenWhere(vm, self, [](const XmlObject&) { return true; });
-        const auto& items = static_cast<XmlListObject*>(all.asObject())->items;
+    if (which.isNumeric()) { // the child at that place in each node
+        std::vector<XmlObject*> out;
         const double i = which.asNumber();
-        return ListOf(vm, i >= 0 && i < static_cast<double>(items.size())
-                              ? std::vector<XmlObject*>{items[static_cast<std::size_t>(i)]}
-                              : std::vector<XmlObject*>{});
+        for (const XmlObject* node : Nodes(vm, self)) {
+            if (i >= 0 && i < static_cast<double>(node->children.size())) {
+                out.push_back(node->children[static_cast<std::size_t>(i)]);
+            }
+        }
+        return ListOf(vm, std::move(out));
     }
     PropName name = ArgName(vm, which, false);
     Nodes(vm, self);

@@ -83,7 +83,9 @@ std::string EscapeAttributeText(const std::string& text);
 
 // The E4X operators compiled code uses.
 Value XmlDescendants(Vm& vm, const Value& obj, PropName& name);
-// == between XML values: the same text when either has simple content, else the same markup.
+// == where either side is XML or an XMLList: lists item by item (an empty one equals
+// undefined, one of one item its item), nodes by kind, name, attributes and children,
+// and simple content by its text.
 bool XmlEquals(Vm& vm, const Value& a, const Value& b);
 Value XmlConcat(Vm& vm, const Value& a, const Value& b);              // a + b: one list of both
 XmlListObject* XmlChildren(Vm& vm, const Value& obj, PropName& name); // x.name, x.@name

@@ -42,6 +42,11 @@ private:
     bool at(std::string_view token) const { return s_.compare(pos_, token.size(), token) == 0; }
     std::size_t until(std::string_view end, int id, const char* what);
     std::string name();
+    void skipSpace() {
+        while (pos_ < s_.size() && IsSpace(s_[pos_])) {
+            ++pos_;
+        }
+    }
     std::string decoded(std::string_view raw);
     void add(XmlObject* node);
     void text();
@@ -128,9 +133,7 @@ void Parser::startTag() {
 // The attributes and namespace declarations of a start tag, up to its end.
 void Parser::attributes(XmlObject& element) {
     while (true) {
-        while (pos_ < s_.size() && IsSpace(s_[pos_])) {
-            ++pos_;
-        }
+        skipSpace();
         if (pos_ >= s_.size()) {
             fail(1090, "XML parser failure: element is malformed.");
         }
@@ -138,11 +141,17 @@ void Parser::attributes(XmlObject& element) {
             return;
         }
         const std::string attr = name();
-        if (!at("=") || pos_ + 1 >= s_.size() || (s_[pos_ + 1] != '"' && s_[pos_ + 1] != '\'')) {
+        skipSpace(); // spaces may stand either side of the '='
+        if (!at("=")) {
             fail(1090, "XML parser failure: element is malformed.");
         }
-        const char quote = s_[pos_ + 1];
-        pos_ += 2;
+        ++pos_;
+        skipSpace();
+        if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) {
+            fail(1090, "XML parser failure: element is malformed.");
+        }
+        const char quote = s_[pos_];
+        ++pos_;
         const std::size_t end = s_.find(quote, pos_);
         if (end == std::string::npos) {
             fail(1095, "XML parser failure: Unterminated attribute.");
