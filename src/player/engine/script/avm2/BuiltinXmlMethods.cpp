@@ -8,6 +8,7 @@
 #include "player/engine/script/avm2/QName.h"
 #include "player/engine/script/avm2/Vm.h"
 #include "player/engine/script/avm2/XmlObject.h"
+#include "player/engine/script/avm2/XmlState.h"
 
 namespace quillon::avm2 {
 namespace {
@@ -36,8 +37,10 @@ PropName ArgName(Vm& vm, const Value& v, bool attribute) {
     if (const QNameObject* q = AsQName(v)) {
         name = QNamePropName(vm, *q);
     } else {
+        // Any namespace for elements; the unnamed one lets "*" find text too.
+        static const std::vector<std::uint32_t> anyOrUnnamed = {kAnyNs, kPublicNs};
         name.atom = v.isUndefined() ? kAnyAtom : vm.intern(ToString(vm, v));
-        name.single = kAnyNs;
+        name.set = &anyOrUnnamed;
     }
     name.attribute = attribute;
     return name;
@@ -56,11 +59,24 @@ template <class Keep> Value ChildrenWhere(Vm& vm, const Value& self, Keep keep) 
     return ListOf(vm, std::move(out));
 }
 
+// The prototypes of XML and XMLList print as an empty node would.
+bool IsPrototype(Vm& vm, const Value& self) {
+    const XmlState& state = XmlStateOf(vm);
+    return self.isObject() &&
+           (self.asObject() == state.xml->prototype || self.asObject() == state.list->prototype);
+}
+
 Value ToStringMethod(Vm& vm, const Value& self, std::span<const Value>) {
+    if (IsPrototype(vm, self)) {
+        return Value::string("");
+    }
     Nodes(vm, self);
     return Value::string(XmlToString(vm, self));
 }
 Value ToXmlString(Vm& vm, const Value& self, std::span<const Value>) {
+    if (IsPrototype(vm, self)) {
+        return Value::string("");
+    }
     Nodes(vm, self);
     return Value::string(XmlMarkup(vm, self));
 }

@@ -131,10 +131,14 @@ bool XmlNameMatches(Vm& vm, const XmlObject& node, PropName& name) {
     if ((node.nodeKind == XmlKind::Attribute) != wantAttribute) {
         return false;
     }
-    // Text, comments and instructions have no name: only "*" finds them.
+    // Text, comments and instructions have no name: "*" finds them, though only when asked
+    // in a namespace set that has the unnamed namespace, not in any namespace at all.
     const bool any = NameAtom(vm, name) == kAnyAtom;
-    if (!wantAttribute && node.nodeKind != XmlKind::Element && !any) {
-        return false;
+    if (!wantAttribute && node.nodeKind != XmlKind::Element) {
+        const auto ns = name.ns();
+        return any && std::any_of(ns.begin(), ns.end(), [&](std::uint32_t n) {
+                   return n != kAnyNs && vm.nsUri(n).empty();
+               });
     }
     if (!any && vm.atomText(name.atom) != node.local) {
         return false;

@@ -85,8 +85,28 @@ std::string Parser::name() {
     return s_.substr(start, pos_ - start);
 }
 
+// A reference runs from '&' to the next ';'. One that names no character, or holds a
+// further '&', stays exactly as written, all of it.
 std::string Parser::decoded(std::string_view raw) {
-    return engine::DecodeXmlEntities(raw);
+    std::string out;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const std::size_t amp = raw.find('&', i);
+        const std::size_t semicolon = amp == std::string_view::npos ? amp : raw.find(';', amp);
+        if (semicolon == std::string_view::npos) {
+            out += raw.substr(i);
+            break;
+        }
+        out += raw.substr(i, amp - i);
+        const std::string_view reference = raw.substr(amp, semicolon + 1 - amp);
+        if (reference.find('&', 1) != std::string_view::npos) {
+            out += reference;
+        } else {
+            out += engine::DecodeXmlEntities(reference);
+        }
+        i = semicolon + 1;
+    }
+    return out;
 }
 
 void Parser::add(XmlObject* node) {
