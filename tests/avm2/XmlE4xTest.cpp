@@ -256,6 +256,31 @@ TEST(Avm2XmlE4x, PrintingDeclaresNamesAndHonoursTheIndent) {
     ExpectTraces(abc, cases);
 }
 
+TEST(Avm2XmlE4x, NamesReferencesAndInstructions) {
+    AbcWriter abc;
+    const Emit doc = Doc(abc, "<a xmlns:p='u'><p:b/></a>");
+    const Emit anyName = New(abc, "QName", {[](AbcCode& c) { c.op(0x20); }, Str("*")});
+    const Emit texts = Doc(abc, "<a>t<b>u</b></a>");
+    const Emit pis = With(abc, "ignoreProcessingInstructions", false,
+                          Doc(abc, "<r><?xyz a='1'?><?other b?></r>"));
+    const std::vector<TraceCase> cases = {
+        {Then(Call(abc, doc, "name"), 0x95), "object"},
+        {Call(abc, Call(abc, doc, "children"), "name"), "u::b"},
+        {Get(abc, Call(abc, Call(abc, doc, "children"), "name"), "localName"), "b"},
+        // An unknown reference keeps all it holds; a known one is decoded.
+        {Doc(abc, "<d>A &&amp; B</d>"), "A &&amp; B"},
+        {Doc(abc, "<d>A &amp;&amp; B &#65;</d>"), "A && B A"},
+        {Call(abc, Get(abc, Lex(abc, "XML"), "prototype"), "toString"), ""},
+        // Any name in any namespace finds elements only; by a string, text too.
+        {Call(abc, Call(abc, texts, "descendants", {anyName}), "length"), "1"},
+        {Call(abc, Call(abc, texts, "descendants"), "length"), "3"},
+        {Call(abc, Call(abc, pis, "processingInstructions", {Str("xyz")}), "toXMLString"),
+         "<?xyz a='1'?>"},
+        {Call(abc, Call(abc, pis, "processingInstructions"), "length"), "2"},
+    };
+    ExpectTraces(abc, cases);
+}
+
 TEST(Avm2XmlE4x, FilterOnANumberNamesNumber) {
     const std::string error = ErrorOf([](AbcWriter&) {
         return [](AbcCode& c) {

@@ -119,6 +119,14 @@ Value Elements(Vm& vm, const Value& self, std::span<const Value> args) {
 template <XmlKind K> Value OfKind(Vm& vm, const Value& self, std::span<const Value>) {
     return ChildrenWhere(vm, self, [](const XmlObject& c) { return c.nodeKind == K; });
 }
+// processingInstructions(name): those whose target the name matches, all by default.
+Value Instructions(Vm& vm, const Value& self, std::span<const Value> args) {
+    PropName name = ArgName(vm, Arg(args, 0), false);
+    const bool any = NameAtom(vm, name) == kAnyAtom;
+    return ChildrenWhere(vm, self, [&](const XmlObject& c) {
+        return c.nodeKind == XmlKind::Instruction && (any || vm.atomText(name.atom) == c.local);
+    });
+}
 Value Descendants(Vm& vm, const Value& self, std::span<const Value> args) {
     PropName name = ArgName(vm, Arg(args, 0), false);
     return XmlDescendants(vm, self, name);
@@ -172,7 +180,11 @@ Value LocalName(Vm& vm, const Value& self, std::span<const Value>) {
 Value NameMethod(Vm& vm, const Value& self, std::span<const Value>) {
     const XmlObject& n = OneXml(vm, self, "name");
     const Value local = LocalNameOf(vm, self, "name");
-    return n.uri.empty() || local.isNull() ? local : Value::string(n.uri + "::" + n.local);
+    if (local.isNull()) {
+        return local;
+    }
+    const Value args[] = {Value::string(n.uri), local}; // a QName, which prints uri::local
+    return ConstructClass(vm, XmlStateOf(vm).qname, args);
 }
 Value NodeKind(Vm& vm, const Value& self, std::span<const Value>) {
     static const char* const names[] = {"element", "text", "comment", "processing-instruction",
@@ -203,7 +215,7 @@ void AddXmlMethods(NativeClass& xml, NativeClass& list) {
             {"attribute", Attribute}, {"attributes", Attributes}, {"child", Child},
             {"children", Children}, {"elements", Elements}, {"text", OfKind<XmlKind::Text>},
             {"comments", OfKind<XmlKind::Comment>},
-            {"processingInstructions", OfKind<XmlKind::Instruction>},
+            {"processingInstructions", Instructions},
             {"descendants", Descendants}, {"length", Length},
             {"hasSimpleContent", Content<true>}, {"hasComplexContent", Content<false>},
             {"copy", Copy}, {"parent", Parent}, {"name", NameMethod}, {"localName", LocalName},
