@@ -154,6 +154,11 @@ TEST(Avm2XmlE4x, RemovedNodesLoseTheirParent) {
     const Emit setChildren = Call(abc, kLocal, "setChildren", {Str("x")});
     const Emit parentOfKept = Call(
         abc, [](AbcCode& c) { c.getLocal(2); }, "parent");
+    const Emit lastKept = Call(abc,
+                               Get(
+                                   abc, [](AbcCode& c) { c.getLocal(2); }, "1"),
+                               "parent");
+    const Emit parentOfC = Call(abc, Get(abc, kLocal, "c"), "parent");
     const std::vector<TraceCase> cases = {
         {Changed(
              Doc(abc, "<a><b/></a>"),
@@ -163,6 +168,20 @@ TEST(Avm2XmlE4x, RemovedNodesLoseTheirParent) {
              },
              parentOfKept),
          "undefined"},
+        // Among others: the deleted ones lose it, the rest keep theirs.
+        {Changed(
+             Doc(abc, "<a><b/><c/><b/></a>"),
+             [=](AbcCode& c) {
+                 keepB(c);
+                 deleteB(c);
+             },
+             [=](AbcCode& c) {
+                 lastKept(c);
+                 c.op(0x29); // pop
+                 parentOfC(c);
+             }),
+         "<a>\n  <c/>\n</a>"},
+        {lastKept, "undefined"},
         {Changed(
              Doc(abc, "<a><b/></a>"),
              [=](AbcCode& c) {

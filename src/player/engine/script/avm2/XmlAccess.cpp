@@ -32,7 +32,8 @@ bool Text(const Value& v) {
     return kind == XmlKind::Text || kind == XmlKind::Attribute;
 }
 
-// Unlinks the nodes from `from` to the end of list from their parent and drops them.
+// Unlinks the nodes from `from` to the end of list from their parent and drops them
+// (a stable partition leaves them there; remove_if would not).
 void Detach(std::vector<XmlObject*>::iterator from, std::vector<XmlObject*>& list) {
     for (auto it = from; it != list.end(); ++it) {
         (*it)->parent = nullptr;
@@ -292,8 +293,8 @@ bool XmlObject::setOwn(Vm& vm, PropName& given, const Value& value) {
     auto first = std::find_if(kids.begin(), kids.end(),
                               [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); });
     if (first != kids.end()) {
-        Detach(std::remove_if(first + 1, kids.end(),
-                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
+        Detach(std::stable_partition(first + 1, kids.end(),
+                                     [&](XmlObject* c) { return !XmlNameMatches(vm, *c, name); }),
                kids);
     }
     const auto at = static_cast<std::size_t>(first - kids.begin());
@@ -326,8 +327,8 @@ bool XmlObject::setOwn(Vm& vm, PropName& given, const Value& value) {
 bool XmlObject::deleteOwn(Vm& vm, PropName& given, bool& deleted) {
     PropName name = AttributeSpelled(vm, given);
     auto& list = name.attribute ? attributes : children;
-    Detach(std::remove_if(list.begin(), list.end(),
-                          [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
+    Detach(std::stable_partition(list.begin(), list.end(),
+                                 [&](XmlObject* c) { return !XmlNameMatches(vm, *c, name); }),
            list);
     deleted = true;
     return true;
