@@ -300,6 +300,33 @@ TEST(Avm2XmlE4x, NamesReferencesAndInstructions) {
     ExpectTraces(abc, cases);
 }
 
+TEST(Avm2XmlE4x, CopiesRenamesAndWildcardStores) {
+    AbcWriter abc;
+    const Emit withPi =
+        With(abc, "ignoreProcessingInstructions", false, Doc(abc, "<r><?pi x?><a/></r>"));
+    const Emit ignorePis = SetNamed(abc, Lex(abc, "XML"), "ignoreProcessingInstructions",
+                                    [](AbcCode& c) { c.op(0x26); });
+    const Emit copied =
+        Changed(withPi, ignorePis, Call(abc, New(abc, "XML", {kLocal}), "children"));
+    const Emit attrs = Doc(abc, "<x foo='a' bar='b'/>");
+    const std::vector<TraceCase> cases = {
+        // new XML(xml) leaves out what the settings now ignore.
+        {Call(abc, copied, "length"), "1"},
+        {Call(abc, Call(abc, New(abc, "XML", {Doc(abc, "<r><a/></r>")}), "children"), "length"),
+         "1"},
+        // A namespace without a prefix takes the prefix it has in scope.
+        {Changed(
+             Doc(abc, "<a xmlns:p='u'><b/></a>"),
+             Call(abc, Get(abc, kLocal, "b"), "setNamespace", {New(abc, "Namespace", {Str("u")})}),
+             Call(abc, Call(abc, kLocal, "children"), "toXMLString")),
+         "<p:b xmlns:p=\"u\"/>"},
+        // x.@* = v sets one attribute and drops the others; with none it adds none.
+        {Call(abc, SetNamed(abc, attrs, "@*", Str("1")), "toXMLString"), "<x foo=\"1\"/>"},
+        {Call(abc, SetNamed(abc, Doc(abc, "<x/>"), "@*", Str("1")), "toXMLString"), "<x/>"},
+    };
+    ExpectTraces(abc, cases);
+}
+
 TEST(Avm2XmlE4x, FilterOnANumberNamesNumber) {
     const std::string error = ErrorOf([](AbcWriter&) {
         return [](AbcCode& c) {

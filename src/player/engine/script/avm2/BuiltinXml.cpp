@@ -25,9 +25,28 @@ template <class T> T* Instance(Vm& vm, ClassObject* cls) {
     return obj;
 }
 
+// Drops the comments and instructions the settings ignore, as parsing would.
+void DropIgnored(const XmlSettings& settings, XmlObject& node, int depth) {
+    std::erase_if(node.children, [&](const XmlObject* c) {
+        return (c->nodeKind == XmlKind::Comment && settings.ignoreComments) ||
+               (c->nodeKind == XmlKind::Instruction && settings.ignoreProcessingInstructions);
+    });
+    if (depth < 1024) {
+        for (XmlObject* child : node.children) {
+            DropIgnored(settings, *child, depth + 1);
+        }
+    }
+}
+
+// new XML(xml) copies it as parsing its markup again would.
 Value NewXml(Vm& vm, const Value&, std::span<const Value> args) {
     const Value& from = Arg(args, 0);
-    return Value::object(IsXml(from) ? XmlCopy(vm, *ToXml(vm, from)) : ToXml(vm, from));
+    if (!IsXml(from)) {
+        return Value::object(ToXml(vm, from));
+    }
+    XmlObject* copy = XmlCopy(vm, *ToXml(vm, from));
+    DropIgnored(SettingsOf(vm), *copy, 0);
+    return Value::object(copy);
 }
 Value CallXml(Vm& vm, const Value& self, std::span<const Value> args) {
     const Value& from = Arg(args, 0);

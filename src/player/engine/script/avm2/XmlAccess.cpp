@@ -73,11 +73,20 @@ void SetAttribute(Vm& vm, XmlObject& element, PropName& name, const Value& value
     } else {
         text = ToString(vm, value);
     }
-    for (XmlObject* a : element.attributes) {
-        if (XmlNameMatches(vm, *a, name)) {
-            a->text = text;
-            return;
-        }
+    // The first attribute the name matches takes the value and the others go; "*"
+    // matching none adds none.
+    auto& attrs = element.attributes;
+    const auto first = std::find_if(attrs.begin(), attrs.end(),
+                                    [&](XmlObject* a) { return XmlNameMatches(vm, *a, name); });
+    if (first != attrs.end()) {
+        (*first)->text = text;
+        Detach(std::stable_partition(first + 1, attrs.end(),
+                                     [&](XmlObject* a) { return !XmlNameMatches(vm, *a, name); }),
+               attrs);
+        return;
+    }
+    if (NameAtom(vm, name) == kAnyAtom) {
+        return;
     }
     XmlObject* a = NewXmlNode(vm, XmlKind::Attribute);
     a->local = NameText(vm, name);
