@@ -327,6 +327,30 @@ TEST(Avm2XmlE4x, CopiesRenamesAndWildcardStores) {
     ExpectTraces(abc, cases);
 }
 
+TEST(Avm2XmlE4x, MethodsAreNoChildren) {
+    AbcWriter abc;
+    const std::uint32_t as3Name =
+        abc.qname(abc.ns(0x08, "http://adobe.com/AS3/2006/builtin"), "name");
+    const Emit doc = Doc(abc, "<a><name>n</name></a>");
+    const std::vector<TraceCase> cases = {
+        {Get(abc, doc, "name"), "n"},
+        // In the AS3 namespace the name is the method.
+        {Then(
+             [=](AbcCode& c) {
+                 doc(c);
+                 c.nameOp(0x66, as3Name);
+             },
+             0x95),
+         "function"},
+        // Simple content lends the methods of its text.
+        {Call(abc, Doc(abc, "<a>t</a>"), "toUpperCase"), "T"},
+    };
+    ExpectTraces(abc, cases);
+    const std::string error =
+        ErrorOf([](AbcWriter& abc) { return Call(abc, Doc(abc, "<a>t</a>"), "foobar"); });
+    EXPECT_EQ(error, "TypeError: Error #1006: foobar is not a function.");
+}
+
 TEST(Avm2XmlE4x, FilterOnANumberNamesNumber) {
     const std::string error = ErrorOf([](AbcWriter&) {
         return [](AbcCode& c) {

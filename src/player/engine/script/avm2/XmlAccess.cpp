@@ -277,7 +277,21 @@ void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
               prepend && XmlStateOf(vm).insertsMarkup, !prepend);
 }
 
+namespace {
+
+// A name in the AS3 namespace alone is a method of the class, never a child.
+bool MethodName(Vm& vm, const PropName& name) {
+    const auto ns = name.ns();
+    return !name.attribute && !ns.empty() &&
+           std::all_of(ns.begin(), ns.end(), [&](std::uint32_t n) { return n == vm.as3Ns(); });
+}
+
+} // namespace
+
 bool XmlObject::getOwn(Vm& vm, PropName& name, Value& out) {
+    if (MethodName(vm, name)) {
+        return false;
+    }
     if (name.index >= 0 && !name.attribute) {
         out = name.index == 0 ? Value::object(this) : Value();
         return true;
@@ -354,6 +368,9 @@ bool XmlObject::hasOwn(Vm& vm, PropName& name, bool& has) {
 }
 
 bool XmlListObject::getOwn(Vm& vm, PropName& name, Value& out) {
+    if (MethodName(vm, name)) {
+        return false;
+    }
     if (name.index >= 0 && !name.attribute) {
         out = static_cast<std::uint64_t>(name.index) < items.size()
                   ? Value::object(items[name.index])
