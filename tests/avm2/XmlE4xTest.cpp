@@ -351,6 +351,27 @@ TEST(Avm2XmlE4x, MethodsAreNoChildren) {
     EXPECT_EQ(error, "TypeError: Error #1006: foobar is not a function.");
 }
 
+TEST(Avm2XmlE4x, StoringAListItemChangesTheTree) {
+    AbcWriter abc;
+    const Emit items = Get(abc, kLocal, "b");
+    const std::vector<TraceCase> cases = {
+        // XML takes the item's place in its parent.
+        {Changed(Doc(abc, "<a><b>1</b><b>2</b></a>"),
+                 SetNamed(abc, items, "1", Doc(abc, "<c>3</c>")), Call(abc, kLocal, "toXMLString")),
+         "<a>\n  <b>1</b>\n  <c>3</c>\n</a>"},
+        // Text becomes an element's content.
+        {Changed(Doc(abc, "<a><b>1</b><b>2</b></a>"), SetNamed(abc, items, "0", Str("x")),
+                 Call(abc, kLocal, "toXMLString")),
+         "<a>\n  <b>x</b>\n  <b>2</b>\n</a>"},
+        // A list stored in one item's place puts all its items there.
+        {Changed(Doc(abc, "<a><b>1</b><b>2</b></a>"),
+                 SetNamed(abc, items, "0", New(abc, "XMLList", {Str("<c/><d/>")})),
+                 Call(abc, Call(abc, kLocal, "children"), "length")),
+         "3"},
+    };
+    ExpectTraces(abc, cases);
+}
+
 TEST(Avm2XmlE4x, FilterOnANumberNamesNumber) {
     const std::string error = ErrorOf([](AbcWriter&) {
         return [](AbcCode& c) {

@@ -279,6 +279,52 @@ void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
 
 namespace {
 
+// list[i] = value where the item is: an element takes a text value as its content, an
+// attribute as its value; XML takes the item's place, in its parent too.
+void ReplaceItem(Vm& vm, XmlListObject& list, std::size_t i, const Value& value) {
+    XmlObject* old = list.items[i];
+    const bool primitive = !IsXml(value) || Text(value);
+    if (primitive && old->nodeKind == XmlKind::Element) {
+        ReplaceContent(vm, *old, value);
+        return;
+    }
+    if (primitive && old->nodeKind == XmlKind::Attribute) {
+        old->text = IsXml(value) ? XmlToString(vm, value) : ToString(vm, value);
+        return;
+    }
+    std::vector<XmlObject*> added;
+    if (primitive) {
+        added.push_back(StoredNode(
+            vm, Value::string(IsXml(value) ? XmlToString(vm, value) : ToString(vm, value))));
+    } else {
+        added = Nodes(value);
+    }
+    if (XmlObject* parent = old->parent) {
+        for (const XmlObject* node : added) {
+            for (const XmlObject* up = parent; up; up = up->parent) {
+                if (up == node) {
+                    vm.throwError(ErrorKind::TypeError, 1118,
+                                  "Illegal cyclical loop between nodes.");
+                }
+            }
+        }
+        auto& kids = parent->children;
+        const auto at = std::find(kids.begin(), kids.end(), old);
+        if (at != kids.end()) {
+            const auto index = at - kids.begin();
+            kids.erase(at);
+            kids.insert(kids.begin() + index, added.begin(), added.end());
+            old->parent = nullptr;
+            for (XmlObject* node : added) {
+                node->parent = parent;
+            }
+        }
+    }
+    list.items.erase(list.items.begin() + static_cast<std::ptrdiff_t>(i));
+    list.items.insert(list.items.begin() + static_cast<std::ptrdiff_t>(i), added.begin(),
+                      added.end());
+}
+
 // A name in the AS3 namespace alone is a method of the class, never a child.
 bool MethodName(Vm& vm, const PropName& name) {
     const auto ns = name.ns();
@@ -383,10 +429,12 @@ bool XmlListObject::getOwn(Vm& vm, PropName& name, Value& out) {
 
 bool XmlListObject::setOwn(Vm& vm, PropName& name, const Value& value) {
     if (name.index >= 0 && !name.attribute) {
-        XmlObject* node = StoredNode(vm, value);
         if (static_cast<std::uint64_t>(name.index) < items.size()) {
-            items[name.index] = node;
-        } else if (items.size() >= vm.limits().maxArrayLength) {
+            ReplaceItem(vm, *this, static_cast<std::size_t>(name.index), value);
+            return true;
+        }
+        XmlObject* node = StoredNode(vm, value);
+        if (items.size() >= vm.limits().maxArrayLength) {
             vm.limitReached("an XMLList longer than the limit");
         } else {
             if (target && !targetAttribute) {
