@@ -10,6 +10,7 @@
 #include "player/engine/script/avm2/NumberFormat.h"
 #include "player/engine/script/avm2/Properties.h"
 #include "player/engine/script/avm2/Vm.h"
+#include "player/engine/script/avm2/XmlState.h"
 
 #include <algorithm>
 #include <charconv>
@@ -295,6 +296,8 @@ void InstallGlobalFunctions(Vm& vm) {
 }
 
 void HideNewerDefinitions(Vm& vm, int swfVersion) {
+    XmlStateOf(vm).insertsMarkup = swfVersion < 10;
+    XmlStateOf(vm).movesNodes = swfVersion >= 21;
     if (swfVersion < 13) {
         vm.builtinTraits.bindings.erase(PropKey(kPublicNs, vm.intern("JSON")));
     }

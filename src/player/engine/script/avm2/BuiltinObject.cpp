@@ -8,6 +8,7 @@
 #include "player/engine/script/avm2/NumberFormat.h"
 #include "player/engine/script/avm2/Properties.h"
 #include "player/engine/script/avm2/Vm.h"
+#include "player/engine/script/avm2/XmlObject.h"
 
 #include <charconv>
 #include <cmath>
@@ -29,11 +30,25 @@ Value ObjectToString(Vm& vm, const Value& self, std::span<const Value>) {
 Value ValueOf(Vm&, const Value& self, std::span<const Value>) {
     return self;
 }
+// Whether XML or an XMLList has the name as an item, child or attribute: their methods
+// are no properties of their own.
+bool XmlHas(Vm& vm, const Value& self, PropName name) {
+    bool has = false;
+    self.asObject()->hasOwn(vm, name, has);
+    return has;
+}
+
 Value HasOwn(Vm& vm, const Value& self, std::span<const Value> args) {
+    if (IsXml(self)) {
+        return Value::boolean(XmlHas(vm, self, NameFromValue(vm, Arg(args, 0))));
+    }
     return Value::boolean(HasOwnProperty(vm, self, NameFromValue(vm, Arg(args, 0))));
 }
 Value IsEnumerable(Vm& vm, const Value& self, std::span<const Value> args) {
     PropName name = NameFromValue(vm, Arg(args, 0));
+    if (IsXml(self)) {
+        return Value::boolean(name.index >= 0 && XmlHas(vm, self, name));
+    }
     if (self.isObject() && self.asObject()->kind == ObjectKind::Array && name.index >= 0) {
         return Value::boolean(HasOwnProperty(vm, self, name));
     }

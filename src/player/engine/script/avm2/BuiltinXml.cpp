@@ -25,9 +25,28 @@ template <class T> T* Instance(Vm& vm, ClassObject* cls) {
     return obj;
 }
 
+// Drops the comments and instructions the settings ignore, as parsing would.
+void DropIgnored(const XmlSettings& settings, XmlObject& node, int depth) {
+    std::erase_if(node.children, [&](const XmlObject* c) {
+        return (c->nodeKind == XmlKind::Comment && settings.ignoreComments) ||
+               (c->nodeKind == XmlKind::Instruction && settings.ignoreProcessingInstructions);
+    });
+    if (depth < 1024) {
+        for (XmlObject* child : node.children) {
+            DropIgnored(settings, *child, depth + 1);
+        }
+    }
+}
+
+// new XML(xml) copies it as parsing its markup again would.
 Value NewXml(Vm& vm, const Value&, std::span<const Value> args) {
     const Value& from = Arg(args, 0);
-    return Value::object(IsXml(from) ? XmlCopy(vm, *ToXml(vm, from)) : ToXml(vm, from));
+    if (!IsXml(from)) {
+        return Value::object(ToXml(vm, from));
+    }
+    XmlObject* copy = XmlCopy(vm, *ToXml(vm, from));
+    DropIgnored(SettingsOf(vm), *copy, 0);
+    return Value::object(copy);
 }
 Value CallXml(Vm& vm, const Value& self, std::span<const Value> args) {
     const Value& from = Arg(args, 0);
@@ -185,18 +204,33 @@ XmlObject* ToXml(Vm& vm, const Value& v) {
                       "The markup in the document following the root element must be "
                       "well-formed.");
     }
-    const std::vector<XmlObject*> nodes =
-        ParseXml(vm, v.isNullish() ? std::string() : ToString(vm, v));
-    if (nodes.size() > 1) {
+    return ParsedXml(vm, ParseXml(vm, v.isNullish() ? std::string() : ToString(vm, v)));
+}
+
+XmlObject* ParsedXml(Vm& vm, const std::vector<XmlObject*>& nodes) {
+    // One element among the top-level nodes is the document: the text, comments and
+    // instructions around it fall away. Without one, a single node stands alone.
+    XmlObject* element = nullptr;
+    for (XmlObject* node : nodes) {
+        if (node->nodeKind == XmlKind::Element) {
+            if (element) {
+                element = nullptr;
+                break;
+            }
+            element = node;
+        }
+    }
+    if (!element && nodes.size() > 1) {
         vm.throwError(ErrorKind::TypeError, 1088,
                       "The markup in the document following the root element must be "
                       "well-formed.");
     }
-    if (nodes.empty()) {
+    if (!element && nodes.empty()) {
         return NewXmlNode(vm, XmlKind::Text);
     }
-    nodes[0]->parent = nullptr;
-    return nodes[0];
+    XmlObject* made = element ? element : nodes[0];
+    made->parent = nullptr;
+    return made;
 }
 
 XmlListObject* ToXmlList(Vm& vm, const Value& v) {
@@ -222,6 +256,8 @@ void InstallXmlClasses(Vm& vm) {
     state->xml = xml.get();
     state->list = list.get();
     AddXmlMethods(xml, list);
+    ExposeOnPrototype(vm, xml.get());
+    ExposeOnPrototype(vm, list.get());
     InstallQName(vm);
 }
 

@@ -6,6 +6,7 @@
 #include "player/engine/script/avm2/QName.h"
 #include "player/engine/script/avm2/Vm.h"
 #include "player/engine/script/avm2/XmlObject.h"
+#include "player/engine/script/avm2/XmlState.h"
 
 #include <algorithm>
 
@@ -99,16 +100,6 @@ Value NormalizeMethod(Vm& vm, const Value& self, std::span<const Value>) {
     return self;
 }
 
-// Puts value among node's children before the child at index.
-void InsertAt(Vm& vm, XmlObject& node, std::size_t index, const Value& value) {
-    const std::size_t before = node.children.size();
-    XmlAppend(vm, node, value);
-    const std::size_t added = node.children.size() - std::min(before, node.children.size());
-    index = std::min(index, node.children.size() - added);
-    std::rotate(node.children.begin() + static_cast<std::ptrdiff_t>(index),
-                node.children.end() - static_cast<std::ptrdiff_t>(added), node.children.end());
-}
-
 // insertChildBefore (After false) and insertChildAfter: a null reference child means
 // the end (before) or the start (after); one that is not a child changes nothing.
 template <bool After> Value InsertChild(Vm& vm, const Value& self, std::span<const Value> args) {
@@ -119,7 +110,8 @@ template <bool After> Value InsertChild(Vm& vm, const Value& self, std::span<con
     }
     const Value& ref = Arg(args, 0);
     if (ref.isNullish()) {
-        InsertAt(vm, node, After ? 0 : node.children.size(), Arg(args, 1));
+        XmlInsert(vm, node, After ? 0 : node.children.size(), Arg(args, 1),
+                  XmlStateOf(vm).insertsMarkup);
         return self;
     }
     const XmlObject* target = &OneXml(vm, ref, method);
@@ -127,21 +119,22 @@ template <bool After> Value InsertChild(Vm& vm, const Value& self, std::span<con
     if (at == node.children.end()) {
         return Value();
     }
-    InsertAt(vm, node, static_cast<std::size_t>(at - node.children.begin()) + (After ? 1 : 0),
-             Arg(args, 1));
+    XmlInsert(vm, node, static_cast<std::size_t>(at - node.children.begin()) + (After ? 1 : 0),
+              Arg(args, 1), XmlStateOf(vm).insertsMarkup);
     return self;
 }
 
 } // namespace
 
 void AddXmlEditMethods(NativeClass& xml, NativeClass& list) {
-    xml.methods({{"childIndex", ChildIndex},
-                 {"setName", SetName},
-                 {"setLocalName", SetLocalName},
-                 {"insertChildBefore", InsertChild<false>},
-                 {"insertChildAfter", InsertChild<true>}});
+    // A list answers these for its one item (TypeError #1086 for any other length).
     for (NativeClass* cls : {&xml, &list}) {
-        cls->method("normalize", NormalizeMethod);
+        cls->methods({{"childIndex", ChildIndex},
+                      {"setName", SetName},
+                      {"setLocalName", SetLocalName},
+                      {"insertChildBefore", InsertChild<false>},
+                      {"insertChildAfter", InsertChild<true>},
+                      {"normalize", NormalizeMethod}});
     }
 }
 

@@ -5,8 +5,10 @@
 #include "player/engine/script/avm2/Convert.h"
 #include "player/engine/script/avm2/NativeClass.h"
 #include "player/engine/script/avm2/Properties.h"
+#include "player/engine/script/avm2/QName.h"
 #include "player/engine/script/avm2/Vm.h"
 #include "player/engine/script/avm2/XmlObject.h"
+#include "player/engine/script/avm2/XmlState.h"
 
 namespace quillon::avm2 {
 namespace {
@@ -28,11 +30,18 @@ Value ListOf(Vm& vm, std::vector<XmlObject*> items) {
     return Value::object(list);
 }
 
-// A name argument: "*" matches any, "@a" is not special here.
+// A name argument: "*" matches any, "@a" is not special here; a QName names its
+// namespace too.
 PropName ArgName(Vm& vm, const Value& v, bool attribute) {
     PropName name;
-    name.atom = v.isUndefined() ? kAnyAtom : vm.intern(ToString(vm, v));
-    name.single = kAnyNs;
+    if (const QNameObject* q = AsQName(v)) {
+        name = QNamePropName(vm, *q);
+    } else {
+        // Any namespace for elements; the unnamed one lets "*" find text too.
+        static const std::vector<std::uint32_t> anyOrUnnamed = {kAnyNs, kPublicNs};
+        name.atom = v.isUndefined() ? kAnyAtom : vm.intern(ToString(vm, v));
+        name.set = &anyOrUnnamed;
+    }
     name.attribute = attribute;
     return name;
 }
@@ -50,11 +59,24 @@ template <class Keep> Value ChildrenWhere(Vm& vm, const Value& self, Keep keep) 
     return ListOf(vm, std::move(out));
 }
 
+// The prototypes of XML and XMLList print as an empty node would.
+bool IsPrototype(Vm& vm, const Value& self) {
+    const XmlState& state = XmlStateOf(vm);
+    return self.isObject() &&
+           (self.asObject() == state.xml->prototype || self.asObject() == state.list->prototype);
+}
+
 Value ToStringMethod(Vm& vm, const Value& self, std::span<const Value>) {
+    if (IsPrototype(vm, self)) {
+        return Value::string("");
+    }
     Nodes(vm, self);
     return Value::string(XmlToString(vm, self));
 }
 Value ToXmlString(Vm& vm, const Value& self, std::span<const Value>) {
+    if (IsPrototype(vm, self)) {
+        return Value::string("");
+    }
     Nodes(vm, self);
     return Value::string(XmlMarkup(vm, self));
 }
@@ -71,13 +93,15 @@ Value Attributes(Vm& vm, const Value& self, std::span<const Value>) {
 }
 Value Child(Vm& vm, const Value& self, std::span<const Value> args) {
     const Value& which = Arg(args, 0);
-    if (which.isNumeric()) {
-        const Value all = ChildrenWhere(vm, self, [](const XmlObject&) { return true; });
-        const auto& items = static_cast<XmlListObject*>(all.asObject())->items;
+    if (which.isNumeric()) { // the child at that place in each node
+        std::vector<XmlObject*> out;
         const double i = which.asNumber();
-        return ListOf(vm, i >= 0 && i < static_cast<double>(items.size())
-                              ? std::vector<XmlObject*>{items[static_cast<std::size_t>(i)]}
-                              : std::vector<XmlObject*>{});
+        for (const XmlObject* node : Nodes(vm, self)) {
+            if (i >= 0 && i < static_cast<double>(node->children.size())) {
+                out.push_back(node->children[static_cast<std::size_t>(i)]);
+            }
+        }
+        return ListOf(vm, std::move(out));
     }
     PropName name = ArgName(vm, which, false);
     Nodes(vm, self);
@@ -88,10 +112,20 @@ Value Children(Vm& vm, const Value& self, std::span<const Value>) {
 }
 Value Elements(Vm& vm, const Value& self, std::span<const Value> args) {
     PropName name = ArgName(vm, Arg(args, 0), false);
-    return ChildrenWhere(vm, self, [&](const XmlObject& c) { return XmlNameMatches(vm, c, name); });
+    return ChildrenWhere(vm, self, [&](const XmlObject& c) {
+        return c.nodeKind == XmlKind::Element && XmlNameMatches(vm, c, name);
+    });
 }
 template <XmlKind K> Value OfKind(Vm& vm, const Value& self, std::span<const Value>) {
     return ChildrenWhere(vm, self, [](const XmlObject& c) { return c.nodeKind == K; });
+}
+// processingInstructions(name): those whose target the name matches, all by default.
+Value Instructions(Vm& vm, const Value& self, std::span<const Value> args) {
+    PropName name = ArgName(vm, Arg(args, 0), false);
+    const bool any = NameAtom(vm, name) == kAnyAtom;
+    return ChildrenWhere(vm, self, [&](const XmlObject& c) {
+        return c.nodeKind == XmlKind::Instruction && (any || vm.atomText(name.atom) == c.local);
+    });
 }
 Value Descendants(Vm& vm, const Value& self, std::span<const Value> args) {
     PropName name = ArgName(vm, Arg(args, 0), false);
@@ -146,7 +180,11 @@ Value LocalName(Vm& vm, const Value& self, std::span<const Value>) {
 Value NameMethod(Vm& vm, const Value& self, std::span<const Value>) {
     const XmlObject& n = OneXml(vm, self, "name");
     const Value local = LocalNameOf(vm, self, "name");
-    return n.uri.empty() || local.isNull() ? local : Value::string(n.uri + "::" + n.local);
+    if (local.isNull()) {
+        return local;
+    }
+    const Value args[] = {Value::string(n.uri), local}; // a QName, which prints uri::local
+    return ConstructClass(vm, XmlStateOf(vm).qname, args);
 }
 Value NodeKind(Vm& vm, const Value& self, std::span<const Value>) {
     static const char* const names[] = {"element", "text", "comment", "processing-instruction",
@@ -159,7 +197,11 @@ template <bool Prepend> Value AddChild(Vm& vm, const Value& self, std::span<cons
     return self;
 }
 Value SetChildren(Vm& vm, const Value& self, std::span<const Value> args) {
-    OneXml(vm, self, "setChildren").children.clear();
+    XmlObject& node = OneXml(vm, self, "setChildren");
+    for (XmlObject* child : node.children) {
+        child->parent = nullptr;
+    }
+    node.children.clear();
     return AddChild<false>(vm, self, args);
 }
 
@@ -173,7 +215,7 @@ void AddXmlMethods(NativeClass& xml, NativeClass& list) {
             {"attribute", Attribute}, {"attributes", Attributes}, {"child", Child},
             {"children", Children}, {"elements", Elements}, {"text", OfKind<XmlKind::Text>},
             {"comments", OfKind<XmlKind::Comment>},
-            {"processingInstructions", OfKind<XmlKind::Instruction>},
+            {"processingInstructions", Instructions},
             {"descendants", Descendants}, {"length", Length},
             {"hasSimpleContent", Content<true>}, {"hasComplexContent", Content<false>},
             {"copy", Copy}, {"parent", Parent}, {"name", NameMethod}, {"localName", LocalName},

@@ -126,6 +126,15 @@ Value SetNamespace(Vm& vm, const Value& self, std::span<const Value> args) {
     const NamespaceObject& ns = NamespaceArg(vm, Arg(args, 0));
     node.uri = ns.uri;
     node.prefix = ns.hasPrefix ? ns.prefix : std::string();
+    XmlObject* scope = node.nodeKind == XmlKind::Attribute ? node.parent : &node;
+    if (!ns.hasPrefix && scope) { // a namespace in scope lends its prefix
+        for (const Declaration& d : InScope(*scope)) {
+            if (d.second == ns.uri && !ns.uri.empty()) {
+                node.prefix = d.first;
+                break;
+            }
+        }
+    }
     XmlObject* declaring = node.nodeKind == XmlKind::Attribute ? node.parent : &node;
     if (declaring && ns.hasPrefix) {
         Declare(*declaring, ns);

@@ -3,6 +3,7 @@
 #include "player/engine/script/avm2/Code.h"
 #include "player/engine/script/avm2/Convert.h"
 #include "player/engine/script/avm2/Globals.h"
+#include "player/engine/script/avm2/QName.h"
 #include "player/engine/script/avm2/Vm.h"
 #include "player/engine/script/avm2/XmlObject.h"
 
@@ -163,18 +164,38 @@ bool StrictEquals(const Value& a, const Value& b) {
     }
 }
 
+namespace {
+
+// Two QNames are equal by URI and local name, two Namespaces by URI.
+bool SameName(const Value& a, const Value& b) {
+    if (const QNameObject* x = AsQName(a), *y = AsQName(b); x && y) {
+        return x->anyUri == y->anyUri && x->uri == y->uri && x->local == y->local &&
+               x->anyLocal == y->anyLocal;
+    }
+    const Object* x = a.asObject();
+    const Object* y = b.asObject();
+    if (x->kind == ObjectKind::Namespace && y->kind == ObjectKind::Namespace) {
+        return static_cast<const NamespaceObject*>(x)->uri ==
+               static_cast<const NamespaceObject*>(y)->uri;
+    }
+    return false;
+}
+
+} // namespace
+
 bool LooseEquals(Vm& vm, const Value& a, const Value& b) {
+    if (IsXml(a) || IsXml(b)) {
+        return (a.isObject() && b.isObject() && a.asObject() == b.asObject()) ||
+               XmlEquals(vm, a, b);
+    }
     if (a.isNullish() || b.isNullish()) {
         return a.isNullish() && b.isNullish();
     }
-    if (IsXml(a) && IsXml(b)) {
-        return a.asObject() == b.asObject() || XmlEquals(vm, a, b);
+    if (a.isObject() && b.isObject()) {
+        return a.asObject() == b.asObject() || SameName(a, b);
     }
     if (a.kind() == b.kind() || (a.isNumeric() && b.isNumeric())) {
         return StrictEquals(a, b);
-    }
-    if (a.isObject() && b.isObject()) {
-        return a.asObject() == b.asObject();
     }
     if (a.isObject() || b.isObject()) {
         return LooseEquals(vm, ToPrimitive(vm, a, DefaultHint(a)),

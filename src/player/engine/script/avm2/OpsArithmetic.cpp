@@ -203,8 +203,10 @@ template <bool Attribute> void EscapeXml(Frame& f, const Instr&) {
 }
 void CheckFilter(Frame& f, const Instr&) {
     if (!IsXml(f.top())) {
+        // Every number names its type Number here, an int one too.
+        const std::string type = f.top().isNumeric() ? "Number" : ClassName(f.vm, f.top());
         f.vm.throwError(ErrorKind::TypeError, 1123,
-                        "Filter operator not supported on type " + ClassName(f.vm, f.top()) + ".");
+                        "Filter operator not supported on type " + type + ".");
     }
 }
 void PopOne(Frame& f, const Instr&) {

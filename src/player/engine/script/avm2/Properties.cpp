@@ -305,7 +305,11 @@ std::optional<Value> DelegatedXmlCall(Vm& vm, const Value& obj, PropName& name,
             return CallProperty(vm, Value::object(items[0]), name, args);
         }
     } else if (HasSimpleContent(*static_cast<XmlObject*>(o))) {
-        return CallProperty(vm, Value::string(XmlToString(vm, obj)), name, args);
+        // Only a method strings have: any other name is no function (TypeError #1006).
+        const Value text = Value::string(XmlToString(vm, obj));
+        if (HasProperty(vm, text, name)) {
+            return CallProperty(vm, text, name, args);
+        }
     }
     return std::nullopt;
 }

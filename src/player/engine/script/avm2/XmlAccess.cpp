@@ -19,6 +19,28 @@ std::vector<XmlObject*> Nodes(const Value& v) {
     return static_cast<XmlListObject*>(v.asObject())->items;
 }
 
+std::vector<XmlObject*> Items(const Value& v) {
+    return Nodes(v);
+}
+
+// Whether an XML value is a lone text or attribute, which stores as its text.
+bool Text(const Value& v) {
+    if (v.asObject()->kind == ObjectKind::XmlList) {
+        return false;
+    }
+    const XmlKind kind = static_cast<const XmlObject*>(v.asObject())->nodeKind;
+    return kind == XmlKind::Text || kind == XmlKind::Attribute;
+}
+
+// Unlinks the nodes from `from` to the end of list from their parent and drops them
+// (a stable partition leaves them there; remove_if would not).
+void Detach(std::vector<XmlObject*>::iterator from, std::vector<XmlObject*>& list) {
+    for (auto it = from; it != list.end(); ++it) {
+        (*it)->parent = nullptr;
+    }
+    list.erase(from, list.end());
+}
+
 // The text a store into XML puts there: a list's or node's markup, or the value's text.
 XmlObject* StoredNode(Vm& vm, const Value& value) {
     if (IsXml(value)) {
@@ -29,15 +51,16 @@ XmlObject* StoredNode(Vm& vm, const Value& value) {
     return text;
 }
 
+// The children of element give way to the value's text (none when that is empty).
 void ReplaceContent(Vm& vm, XmlObject& element, const Value& value) {
-    element.children.clear();
-    if (IsXml(value)) {
-        XmlAppend(vm, element, value);
-        return;
+    std::string content = IsXml(value) ? XmlToString(vm, value) : ToString(vm, value);
+    Detach(element.children.begin(), element.children);
+    if (!content.empty()) {
+        XmlObject* text = NewXmlNode(vm, XmlKind::Text);
+        text->text = std::move(content);
+        text->parent = &element;
+        element.children.push_back(text);
     }
-    XmlObject* text = StoredNode(vm, value);
-    text->parent = &element;
-    element.children.push_back(text);
 }
 
 void SetAttribute(Vm& vm, XmlObject& element, PropName& name, const Value& value) {
@@ -50,11 +73,20 @@ void SetAttribute(Vm& vm, XmlObject& element, PropName& name, const Value& value
     } else {
         text = ToString(vm, value);
     }
-    for (XmlObject* a : element.attributes) {
-        if (XmlNameMatches(vm, *a, name)) {
-            a->text = text;
-            return;
-        }
+    // The first attribute the name matches takes the value and the others go; "*"
+    // matching none adds none.
+    auto& attrs = element.attributes;
+    const auto first = std::find_if(attrs.begin(), attrs.end(),
+                                    [&](XmlObject* a) { return XmlNameMatches(vm, *a, name); });
+    if (first != attrs.end()) {
+        (*first)->text = text;
+        Detach(std::stable_partition(first + 1, attrs.end(),
+                                     [&](XmlObject* a) { return !XmlNameMatches(vm, *a, name); }),
+               attrs);
+        return;
+    }
+    if (NameAtom(vm, name) == kAnyAtom) {
+        return;
     }
     XmlObject* a = NewXmlNode(vm, XmlKind::Attribute);
     a->local = NameText(vm, name);
@@ -109,10 +141,16 @@ bool XmlNameMatches(Vm& vm, const XmlObject& node, PropName& name) {
     if ((node.nodeKind == XmlKind::Attribute) != wantAttribute) {
         return false;
     }
+    // Text, comments and instructions have no name: "*" finds them, though only when asked
+    // in a namespace set that has the unnamed namespace, not in any namespace at all.
+    const bool any = NameAtom(vm, name) == kAnyAtom;
     if (!wantAttribute && node.nodeKind != XmlKind::Element) {
-        return false;
+        const auto ns = name.ns();
+        return any && std::any_of(ns.begin(), ns.end(), [&](std::uint32_t n) {
+                   return n != kAnyNs && vm.nsUri(n).empty();
+               });
     }
-    if (NameAtom(vm, name) != kAnyAtom && vm.atomText(name.atom) != node.local) {
+    if (!any && vm.atomText(name.atom) != node.local) {
         return false;
     }
     for (std::uint32_t ns : name.ns()) {
@@ -165,13 +203,43 @@ Value XmlDescendants(Vm& vm, const Value& obj, PropName& name) {
     return Value::object(list);
 }
 
-void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
-    std::vector<XmlObject*> added;
-    if (value.isObject() && value.asObject()->kind == ObjectKind::XmlList) {
-        added = static_cast<XmlListObject*>(value.asObject())->items;
-    } else {
-        added.push_back(StoredNode(vm, value));
+namespace {
+
+// What an insertion adds for a value that is no XML: its markup parsed (nothing when the
+// settings drop all of it), or its text. Text appended after an element goes into a new
+// element of the same name; anywhere else it is a bare text node.
+std::vector<XmlObject*> AddedNodes(Vm& vm, XmlObject& parent, const Value& value, bool parse,
+                                   bool append) {
+    if (IsXml(value)) {
+        return Nodes(value);
     }
+    if (parse) { // an old movie's insertion
+        const std::vector<XmlObject*> nodes = ParseXml(vm, ToString(vm, value));
+        if (nodes.empty()) {
+            return {};
+        }
+        return {ParsedXml(vm, nodes)};
+    }
+    XmlObject* text = StoredNode(vm, value);
+    const XmlObject* last = parent.children.empty() ? nullptr : parent.children.back();
+    if (!append || !last || last->nodeKind != XmlKind::Element) {
+        return {text};
+    }
+    XmlObject* element = NewXmlNode(vm, XmlKind::Element);
+    element->uri = last->uri;
+    element->prefix = last->prefix;
+    element->local = last->local;
+    text->parent = element;
+    element->children.push_back(text);
+    return {element};
+}
+
+} // namespace
+
+void XmlInsert(Vm& vm, XmlObject& parent, std::size_t index, const Value& value, bool parse,
+               bool named) {
+    const std::vector<XmlObject*> added =
+        AddedNodes(vm, parent, value, parse, named && index >= parent.children.size());
     for (XmlObject* node : added) {
         for (const XmlObject* up = &parent; up; up = up->parent) {
             if (up == node) {
@@ -179,18 +247,97 @@ void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
             }
         }
     }
+    XmlObject* before = index < parent.children.size() ? parent.children[index] : nullptr;
     for (XmlObject* node : added) {
-        if (XmlObject* old = node->parent; old && old != &parent) {
-            auto& siblings = old->children; // a node lives in one place: it moves
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+        if (node == before && XmlStateOf(vm).movesNodes) {
+            before = nullptr; // it moves, so it cannot mark the place
+            const auto& kids = parent.children;
+            const auto at = std::find(kids.begin(), kids.end(), node);
+            for (auto next = at + 1; next != kids.end() && !before; ++next) {
+                if (std::find(added.begin(), added.end(), *next) == added.end()) {
+                    before = *next;
+                }
+            }
+        }
+    }
+    for (XmlObject* node : added) {
+        XmlObject* old = node->parent;
+        if (old && node->nodeKind != XmlKind::Attribute && XmlStateOf(vm).movesNodes) {
+            std::erase(old->children, node);
         }
         node->parent = &parent;
     }
-    parent.children.insert(prepend ? parent.children.begin() : parent.children.end(), added.begin(),
-                           added.end());
+    auto& kids = parent.children;
+    const auto at = before ? std::find(kids.begin(), kids.end(), before) : kids.end();
+    kids.insert(at, added.begin(), added.end());
 }
 
+void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend) {
+    XmlInsert(vm, parent, prepend ? 0 : parent.children.size(), value,
+              prepend && XmlStateOf(vm).insertsMarkup, !prepend);
+}
+
+namespace {
+
+// list[i] = value where the item is: an element takes a text value as its content, an
+// attribute as its value; XML takes the item's place, in its parent too.
+void ReplaceItem(Vm& vm, XmlListObject& list, std::size_t i, const Value& value) {
+    XmlObject* old = list.items[i];
+    const bool primitive = !IsXml(value) || Text(value);
+    if (primitive && old->nodeKind == XmlKind::Element) {
+        ReplaceContent(vm, *old, value);
+        return;
+    }
+    if (primitive && old->nodeKind == XmlKind::Attribute) {
+        old->text = IsXml(value) ? XmlToString(vm, value) : ToString(vm, value);
+        return;
+    }
+    std::vector<XmlObject*> added;
+    if (primitive) {
+        added.push_back(StoredNode(
+            vm, Value::string(IsXml(value) ? XmlToString(vm, value) : ToString(vm, value))));
+    } else {
+        added = Nodes(value);
+    }
+    if (XmlObject* parent = old->parent) {
+        for (const XmlObject* node : added) {
+            for (const XmlObject* up = parent; up; up = up->parent) {
+                if (up == node) {
+                    vm.throwError(ErrorKind::TypeError, 1118,
+                                  "Illegal cyclical loop between nodes.");
+                }
+            }
+        }
+        auto& kids = parent->children;
+        const auto at = std::find(kids.begin(), kids.end(), old);
+        if (at != kids.end()) {
+            const auto index = at - kids.begin();
+            kids.erase(at);
+            kids.insert(kids.begin() + index, added.begin(), added.end());
+            old->parent = nullptr;
+            for (XmlObject* node : added) {
+                node->parent = parent;
+            }
+        }
+    }
+    list.items.erase(list.items.begin() + static_cast<std::ptrdiff_t>(i));
+    list.items.insert(list.items.begin() + static_cast<std::ptrdiff_t>(i), added.begin(),
+                      added.end());
+}
+
+// A name in the AS3 namespace alone is a method of the class, never a child.
+bool MethodName(Vm& vm, const PropName& name) {
+    const auto ns = name.ns();
+    return !name.attribute && !ns.empty() &&
+           std::all_of(ns.begin(), ns.end(), [&](std::uint32_t n) { return n == vm.as3Ns(); });
+}
+
+} // namespace
+
 bool XmlObject::getOwn(Vm& vm, PropName& name, Value& out) {
+    if (MethodName(vm, name)) {
+        return false;
+    }
     if (name.index >= 0 && !name.attribute) {
         out = name.index == 0 ? Value::object(this) : Value();
         return true;
@@ -208,30 +355,50 @@ bool XmlObject::setOwn(Vm& vm, PropName& given, const Value& value) {
     if (name.index >= 0) {
         return true; // x[0] = v changes nothing on a single node
     }
+    // An XML value takes the place of the first child of that name (a copy of it, or of
+    // every item of a list); anything else becomes the text of that child.
+    const bool primitive = !IsXml(value) || Text(value);
     auto& kids = children;
-    const auto first = std::find_if(kids.begin(), kids.end(),
-                                    [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); });
-    if (first == kids.end()) {
-        XmlObject* element = NewXmlNode(vm, XmlKind::Element);
-        element->local = NameText(vm, name);
-        element->parent = this;
-        kids.push_back(element);
-        ReplaceContent(vm, *element, value);
+    auto first = std::find_if(kids.begin(), kids.end(),
+                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); });
+    if (first != kids.end()) {
+        Detach(std::stable_partition(first + 1, kids.end(),
+                                     [&](XmlObject* c) { return !XmlNameMatches(vm, *c, name); }),
+               kids);
+    }
+    const auto at = static_cast<std::size_t>(first - kids.begin());
+    if (primitive) {
+        if (at == kids.size()) {
+            if (NameAtom(vm, name) == kAnyAtom) {
+                return true;
+            }
+            XmlObject* element = NewXmlNode(vm, XmlKind::Element);
+            element->local = NameText(vm, name);
+            element->parent = this;
+            kids.push_back(element);
+        }
+        ReplaceContent(vm, *kids[at], value);
         return true;
     }
-    ReplaceContent(vm, **first, value);
-    kids.erase(std::remove_if(first + 1, kids.end(),
-                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
-               kids.end());
+    std::vector<XmlObject*> copies;
+    for (const XmlObject* item : Items(value)) {
+        copies.push_back(XmlCopy(vm, *item));
+        copies.back()->parent = this;
+    }
+    if (at < kids.size()) {
+        kids[at]->parent = nullptr;
+        kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), copies.begin(), copies.end());
     return true;
 }
 
 bool XmlObject::deleteOwn(Vm& vm, PropName& given, bool& deleted) {
     PropName name = AttributeSpelled(vm, given);
     auto& list = name.attribute ? attributes : children;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](XmlObject* c) { return XmlNameMatches(vm, *c, name); }),
-               list.end());
+    Detach(std::stable_partition(list.begin(), list.end(),
+                                 [&](XmlObject* c) { return !XmlNameMatches(vm, *c, name); }),
+           list);
     deleted = true;
     return true;
 }
@@ -247,6 +414,9 @@ bool XmlObject::hasOwn(Vm& vm, PropName& name, bool& has) {
 }
 
 bool XmlListObject::getOwn(Vm& vm, PropName& name, Value& out) {
+    if (MethodName(vm, name)) {
+        return false;
+    }
     if (name.index >= 0 && !name.attribute) {
         out = static_cast<std::uint64_t>(name.index) < items.size()
                   ? Value::object(items[name.index])
@@ -259,10 +429,12 @@ bool XmlListObject::getOwn(Vm& vm, PropName& name, Value& out) {
 
 bool XmlListObject::setOwn(Vm& vm, PropName& name, const Value& value) {
     if (name.index >= 0 && !name.attribute) {
-        XmlObject* node = StoredNode(vm, value);
         if (static_cast<std::uint64_t>(name.index) < items.size()) {
-            items[name.index] = node;
-        } else if (items.size() >= vm.limits().maxArrayLength) {
+            ReplaceItem(vm, *this, static_cast<std::size_t>(name.index), value);
+            return true;
+        }
+        XmlObject* node = StoredNode(vm, value);
+        if (items.size() >= vm.limits().maxArrayLength) {
             vm.limitReached("an XMLList longer than the limit");
         } else {
             if (target && !targetAttribute) {
@@ -286,7 +458,8 @@ bool XmlListObject::deleteOwn(Vm& vm, PropName& name, bool& deleted) {
             if (XmlObject* parent = node->parent) {
                 auto& list =
                     node->nodeKind == XmlKind::Attribute ? parent->attributes : parent->children;
-                list.erase(std::remove(list.begin(), list.end(), node), list.end());
+                std::erase(list, node);
+                node->parent = nullptr;
             }
             items.erase(items.begin() + name.index);
         }

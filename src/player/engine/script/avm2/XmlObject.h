@@ -65,6 +65,8 @@ XmlListObject* NewXmlList(Vm& vm);
 std::vector<XmlObject*> ParseXml(Vm& vm, const std::string& markup);
 // A value as XML: a node stays, a list of one gives its node, anything else is parsed.
 XmlObject* ToXml(Vm& vm, const Value& v);
+// The one node parsed top-level nodes make (TypeError #1088 when they make none).
+XmlObject* ParsedXml(Vm& vm, const std::vector<XmlObject*>& nodes);
 XmlListObject* ToXmlList(Vm& vm, const Value& v);
 XmlObject* XmlCopy(Vm& vm, const XmlObject& node); // deep, without a parent
 // The one node a method of XML or XMLList works on: TypeError #1086 naming the method
@@ -81,14 +83,22 @@ std::string EscapeAttributeText(const std::string& text);
 
 // The E4X operators compiled code uses.
 Value XmlDescendants(Vm& vm, const Value& obj, PropName& name);
-// == between XML values: the same text when either has simple content, else the same markup.
+// == where either side is XML or an XMLList: lists item by item (an empty one equals
+// undefined, one of one item its item), nodes by kind, name, attributes and children,
+// and simple content by its text.
 bool XmlEquals(Vm& vm, const Value& a, const Value& b);
 Value XmlConcat(Vm& vm, const Value& a, const Value& b);              // a + b: one list of both
 XmlListObject* XmlChildren(Vm& vm, const Value& obj, PropName& name); // x.name, x.@name
 bool XmlNameMatches(Vm& vm, const XmlObject& node, PropName& name);
 // A name written "@a" (as a string key) stands for the attribute a.
 PropName AttributeSpelled(Vm& vm, const PropName& name);
+// appendChild and prependChild: value's nodes go last (or first) among parent's children.
 void XmlAppend(Vm& vm, XmlObject& parent, const Value& value, bool prepend = false);
+// Adds value's nodes before the child at index. A value that is no XML is parsed as
+// markup when parse says so; else it is text, which named puts in an element named as
+// the last child when it goes at the end after an element.
+void XmlInsert(Vm& vm, XmlObject& parent, std::size_t index, const Value& value, bool parse,
+               bool named = false);
 
 class NativeClass;
 // The methods of XML and XMLList.

@@ -42,6 +42,11 @@ private:
     bool at(std::string_view token) const { return s_.compare(pos_, token.size(), token) == 0; }
     std::size_t until(std::string_view end, int id, const char* what);
     std::string name();
+    void skipSpace() {
+        while (pos_ < s_.size() && IsSpace(s_[pos_])) {
+            ++pos_;
+        }
+    }
     std::string decoded(std::string_view raw);
     void add(XmlObject* node);
     void text();
@@ -80,8 +85,28 @@ std::string Parser::name() {
     return s_.substr(start, pos_ - start);
 }
 
+// A reference runs from '&' to the next ';'. One that names no character, or holds a
+// further '&', stays exactly as written, all of it.
 std::string Parser::decoded(std::string_view raw) {
-    return engine::DecodeXmlEntities(raw);
+    std::string out;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const std::size_t amp = raw.find('&', i);
+        const std::size_t semicolon = amp == std::string_view::npos ? amp : raw.find(';', amp);
+        if (semicolon == std::string_view::npos) {
+            out += raw.substr(i);
+            break;
+        }
+        out += raw.substr(i, amp - i);
+        const std::string_view reference = raw.substr(amp, semicolon + 1 - amp);
+        if (reference.find('&', 1) != std::string_view::npos) {
+            out += reference;
+        } else {
+            out += engine::DecodeXmlEntities(reference);
+        }
+        i = semicolon + 1;
+    }
+    return out;
 }
 
 void Parser::add(XmlObject* node) {
@@ -128,9 +153,7 @@ void Parser::startTag() {
 // The attributes and namespace declarations of a start tag, up to its end.
 void Parser::attributes(XmlObject& element) {
     while (true) {
-        while (pos_ < s_.size() && IsSpace(s_[pos_])) {
-            ++pos_;
-        }
+        skipSpace();
         if (pos_ >= s_.size()) {
             fail(1090, "XML parser failure: element is malformed.");
         }
@@ -138,11 +161,17 @@ void Parser::attributes(XmlObject& element) {
             return;
         }
         const std::string attr = name();
-        if (!at("=") || pos_ + 1 >= s_.size() || (s_[pos_ + 1] != '"' && s_[pos_ + 1] != '\'')) {
+        skipSpace(); // spaces may stand either side of the '='
+        if (!at("=")) {
             fail(1090, "XML parser failure: element is malformed.");
         }
-        const char quote = s_[pos_ + 1];
-        pos_ += 2;
+        ++pos_;
+        skipSpace();
+        if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) {
+            fail(1090, "XML parser failure: element is malformed.");
+        }
+        const char quote = s_[pos_];
+        ++pos_;
         const std::size_t end = s_.find(quote, pos_);
         if (end == std::string::npos) {
             fail(1095, "XML parser failure: Unterminated attribute.");
@@ -164,6 +193,10 @@ void Parser::attributes(XmlObject& element) {
 void Parser::resolve(XmlObject& element) {
     const auto split = [&](XmlObject& node, bool unprefixedHasDefault) {
         const std::size_t colon = node.local.find(':');
+        if (colon == 0 || (colon != std::string::npos && colon + 1 == node.local.size())) {
+            fail(1084, "Element or attribute (\"" + node.local +
+                           "\") do not match QName production: QName::=(NCName':')?NCName.");
+        }
         if (colon != std::string::npos) {
             node.prefix = node.local.substr(0, colon);
             node.local = node.local.substr(colon + 1);
@@ -185,13 +218,12 @@ void Parser::resolve(XmlObject& element) {
     }
 }
 
+// An end tag closes the innermost open element; what follows its name up to the '>'
+// (spaces, a stray slash, even attributes) is read past.
 void Parser::endTag() {
     pos_ += 2;
     const std::string closing = name();
-    while (pos_ < s_.size() && IsSpace(s_[pos_])) {
-        ++pos_;
-    }
-    if (!at(">") || open_.empty()) {
+    if (open_.empty()) {
         fail(1090, "XML parser failure: element is malformed.");
     }
     XmlObject* element = open_.back();
@@ -201,7 +233,7 @@ void Parser::endTag() {
         fail(1085, "The element type \"" + opened +
                        "\" must be terminated by the matching end-tag \"</" + opened + ">\".");
     }
-    ++pos_;
+    pos_ = until(">", 1090, "end tag") + 1;
     open_.pop_back();
 }
 
@@ -230,15 +262,20 @@ void Parser::special() {
     } else if (at("<![CDATA[")) {
         made = node(XmlKind::Text, section("<![CDATA[", "]]>", 1091, "CDATA section"));
         made->cdata = true;
+    } else if (at("<?xml") &&
+               (pos_ + 5 >= s_.size() || IsSpace(s_[pos_ + 5]) || s_[pos_ + 5] == '?')) {
+        section("<?", "?>", 1092, "XML declaration");
     } else if (at("<?")) {
         const std::string body = section("<?", "?>", 1097, "processing instruction");
         const std::size_t space = body.find_first_of(" \t\r\n");
         const std::string target = body.substr(0, space);
-        if (!settings_.ignoreProcessingInstructions && target != "xml") {
-            made = node(XmlKind::Instruction,
-                        space == std::string::npos ? "" : body.substr(space + 1));
+        if (!settings_.ignoreProcessingInstructions) {
+            const std::size_t start = body.find_first_not_of(" \t\r\n", target.size());
+            made = node(XmlKind::Instruction, start == std::string::npos ? "" : body.substr(start));
             made->local = target;
         }
+    } else if (at("<!DOCTYPE")) {
+        pos_ = until(">", 1093, "DOCTYPE declaration") + 1;
     } else {
         pos_ = until(">", 1090, "declaration") + 1;
     }

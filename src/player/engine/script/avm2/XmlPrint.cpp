@@ -74,12 +74,36 @@ std::vector<std::pair<std::string, std::string>> Inherited(const XmlObject& node
     return out;
 }
 
+// Whether an element's own name needs a declaration no element in scope makes: one
+// renamed into a namespace, say.
+bool Undeclared(const XmlObject& node) {
+    if (node.uri.empty() && node.prefix.empty()) {
+        return false;
+    }
+    for (const XmlObject* e = &node; e; e = e->parent) {
+        for (const auto& [prefix, uri] : e->namespaces) {
+            if (prefix == node.prefix) {
+                return uri != node.uri;
+            }
+        }
+    }
+    return true;
+}
+
+// The attributes come first, then the declarations.
 std::string StartTag(const XmlObject& node, bool top) {
-    std::string s = "<" + QualifiedName(node) + Declarations(node.namespaces);
+    std::string s = "<" + QualifiedName(node);
     for (const XmlObject* a : node.attributes) {
         s += " " + QualifiedName(*a) + "=\"" + Escaped(a->text, true) + "\"";
     }
-    return top ? s + Declarations(Inherited(node)) : s;
+    s += Declarations(node.namespaces);
+    if (top) {
+        s += Declarations(Inherited(node));
+    }
+    if (Undeclared(node)) {
+        s += Declarations({{node.prefix, node.uri}});
+    }
+    return s;
 }
 
 void CheckLength(Vm& vm, const std::string& s) {
@@ -113,7 +137,7 @@ namespace {
 
 std::string Print(Vm& vm, const XmlObject& node, int indent, bool top) {
     const XmlSettings& settings = SettingsOf(vm);
-    const bool pretty = settings.prettyPrinting;
+    const bool pretty = settings.prettyPrinting && settings.prettyIndent >= 0;
     const std::string pad = pretty ? std::string(static_cast<std::size_t>(indent), ' ') : "";
     switch (node.nodeKind) {
     case XmlKind::Text:
@@ -162,19 +186,84 @@ std::string XmlListToXmlString(Vm& vm, const XmlListObject& list) {
     return s;
 }
 
-bool XmlEquals(Vm& vm, const Value& a, const Value& b) {
-    const auto simple = [](const Value& v) {
-        const Object* o = v.asObject();
-        if (o->kind == ObjectKind::Xml) {
-            return HasSimpleContent(*static_cast<const XmlObject*>(o));
-        }
-        const auto& items = static_cast<const XmlListObject*>(o)->items;
-        return items.size() == 1 && HasSimpleContent(*items[0]);
-    };
-    if (simple(a) || simple(b)) {
-        return XmlToString(vm, a) == XmlToString(vm, b);
+namespace {
+
+bool TextLike(const XmlObject& node) {
+    return node.nodeKind == XmlKind::Text || node.nodeKind == XmlKind::Attribute;
+}
+
+// The same kind, name, text, attributes (in any order) and children, all the way down.
+bool SameNode(Vm& vm, const XmlObject& x, const XmlObject& y) {
+    if (&x == &y) {
+        return true;
     }
-    return XmlMarkup(vm, a) == XmlMarkup(vm, b);
+    if (x.nodeKind != y.nodeKind || x.uri != y.uri || x.local != y.local || x.text != y.text ||
+        x.attributes.size() != y.attributes.size() || x.children.size() != y.children.size()) {
+        return false;
+    }
+    for (const XmlObject* a : x.attributes) {
+        if (std::none_of(y.attributes.begin(), y.attributes.end(), [&](const XmlObject* b) {
+                return a->uri == b->uri && a->local == b->local && a->text == b->text;
+            })) {
+            return false;
+        }
+    }
+    const DepthGuard nesting(vm);
+    for (std::size_t i = 0; i < x.children.size(); ++i) {
+        if (!SameNode(vm, *x.children[i], *y.children[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ListEquals(Vm& vm, const XmlListObject& list, const Value& other) {
+    if (other.isNullish()) {
+        return list.items.empty();
+    }
+    if (other.isObject() && other.asObject()->kind == ObjectKind::XmlList) {
+        const auto& items = static_cast<const XmlListObject*>(other.asObject())->items;
+        if (items.size() != list.items.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!XmlEquals(vm, Value::object(list.items[i]), Value::object(items[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return list.items.size() == 1 && XmlEquals(vm, Value::object(list.items[0]), other);
+}
+
+} // namespace
+
+bool XmlEquals(Vm& vm, const Value& a, const Value& b) {
+    for (const Value* v : {&a, &b}) {
+        if (v->isObject() && v->asObject()->kind == ObjectKind::XmlList) {
+            return ListEquals(vm, *static_cast<const XmlListObject*>(v->asObject()),
+                              v == &a ? b : a);
+        }
+    }
+    if (IsXml(a) && IsXml(b)) {
+        const auto& x = *static_cast<const XmlObject*>(a.asObject());
+        const auto& y = *static_cast<const XmlObject*>(b.asObject());
+        if ((TextLike(x) && HasSimpleContent(y)) || (TextLike(y) && HasSimpleContent(x))) {
+            return XmlToString(vm, a) == XmlToString(vm, b);
+        }
+        return SameNode(vm, x, y);
+    }
+    // One XML node and a value of another type: simple content compares as text.
+    const Value& xml = IsXml(a) ? a : b;
+    const Value& other = IsXml(a) ? b : a;
+    if (other.isNullish()) {
+        return false;
+    }
+    const std::string text = XmlToString(vm, xml);
+    if (HasSimpleContent(*static_cast<const XmlObject*>(xml.asObject()))) {
+        return text == ToString(vm, other);
+    }
+    return LooseEquals(vm, Value::string(text), other);
 }
 
 std::string XmlMarkup(Vm& vm, const Value& v) {
