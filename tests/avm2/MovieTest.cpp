@@ -305,6 +305,64 @@ TEST(Avm2Movie, FrameScriptsThatGoToEachOtherEndTheFrame) {
                                     "frame scripts stopped: too many gotos in one frame"}));
 }
 
+// Main listens for enterFrame, exitFrame and render, tracing each with the frame; its
+// enterFrame listener calls stage.invalidate() on frame `invalidateOn`.
+std::vector<std::uint8_t> RenderAbc(std::int32_t invalidateOn) {
+    AbcWriter abc;
+    const std::uint32_t movieClip = abc.qname(abc.ns(0x16, "flash.display"), "MovieClip");
+    const std::uint32_t main = abc.name("Main");
+    const auto tracer = [&](const std::string& text, bool invalidate) {
+        AbcCode code(abc);
+        code.pushThisScope().pushString(text + " ");
+        code.getLocal(0).nameOp(0x66, abc.name("currentFrame")).op(0xa0).traceTop();
+        if (invalidate) {
+            const AbcCode::Label skip = code.label();
+            code.getLocal(0).nameOp(0x66, abc.name("currentFrame")).pushInt(invalidateOn);
+            code.branch(0x14, skip); // ifne
+            code.getLocal(0).nameOp(0x66, abc.name("stage"));
+            code.callProperty(0x4f, abc.name("invalidate"), 0).place(skip);
+        }
+        code.op(0x47);
+        return Method(abc, code, 1);
+    };
+    AbcClassSpec klass;
+    klass.name = main;
+    klass.superName = movieClip;
+    AbcCode ctor(abc);
+    ctor.pushThisScope().getLocal(0).op(0x49).u30(0);
+    const std::vector<std::pair<std::string, std::string>> heard = {
+        {"enterFrame", "onEnter"}, {"exitFrame", "onExit"}, {"render", "onRender"}};
+    for (const auto& [type, handler] : heard) {
+        ctor.getLocal(0).pushString(type).getLocal(0).nameOp(0x66, abc.name(handler));
+        ctor.callProperty(0x4f, abc.name("addEventListener"), 2);
+    }
+    ctor.op(0x47);
+    klass.iinit = Method(abc, ctor);
+    AbcCode empty(abc);
+    empty.op(0x47);
+    klass.cinit = Method(abc, empty);
+    klass.instanceTraits = {{abc.name("onEnter"), 1, 0, 0, 0, 0, tracer("enter", true)},
+                            {abc.name("onExit"), 1, 0, 0, 0, 0, tracer("exit", false)},
+                            {abc.name("onRender"), 1, 0, 0, 0, 0, tracer("render", false)}};
+    const std::uint32_t index = abc.addClass(klass);
+    AbcCode init(abc);
+    init.pushThisScope().op(0x65).u8(0).nameOp(0x60, movieClip).op(0x58).u30(index);
+    init.nameOp(0x68, main).op(0x47);
+    abc.script(Method(abc, init), {{main, 4, 1, 0, 0, 0, index}});
+    return abc.bytes();
+}
+
+// stage.invalidate() asks for one render event, sent after the frame's exitFrame; a
+// frame with no new call sends none.
+TEST(Avm2Movie, StageInvalidateSendsRenderOnceAfterTheFramesExitFrame) {
+    const auto run = Play(DocumentMovie({RenderAbc(2)}, 3), 4);
+    EXPECT_EQ(run->traces, (Lines{"exit 1", "enter 2", "exit 2", "render 2", "enter 3", "exit 3",
+                                  "enter 1", "exit 1"}));
+    EXPECT_EQ(run->warnings, Lines{});
+    const auto never = Play(DocumentMovie({RenderAbc(0)}, 3), 3);
+    EXPECT_EQ(never->traces, (Lines{"exit 1", "enter 2", "exit 2", "enter 3", "exit 3"}));
+}
+
 TEST(Avm2Movie, ADamagedAbcBlockIsAWarningAndTheMoviePlaysOn) {
     std::vector<std::uint8_t> damaged = DocumentAbc({{"one", "two"}});
     damaged.resize(damaged.size() / 2);

@@ -244,6 +244,10 @@ Value AddFrameScript(Vm& vm, const Value& self, std::span<const Value> args) {
     return Value();
 }
 
+Value Invalidate(Vm& vm, const Value&, std::span<const Value>) {
+    StateOf(vm).renderPending = true;
+    return Value();
+}
 Value StageWidth(Vm& vm, const Value&, std::span<const Value>) {
     return NumberValue(StateOf(vm).stageWidth);
 }
@@ -306,7 +310,8 @@ void InstallStageClass(Vm& vm, ClassObject* container) {
                   {"align", Constant<TopLeft>},
                   {"quality", Constant<High>},
                   {"displayState", Constant<Normal>}}) // focus: FocusClasses.cpp
-        .setter("frameRate", SetFrameRate);
+        .setter("frameRate", SetFrameRate)
+        .methods({{"invalidate", Invalidate}});
     for (const char* ignored : {"scaleMode", "align", "quality", "displayState"}) {
         stage.setter(ignored, Ignore);
     }

@@ -222,6 +222,7 @@ void MovieRunner::endFrame(double frameMs) {
     PlaceTimeline(*vm_);
     Broadcast(*vm_, "enterFrame");
     FinishFrame(*vm_);
+    DispatchRender(*vm_);
     state_->clockMs += frameMs;
     vm_->dateMs += frameMs;
     fireTimers();

@@ -170,6 +170,8 @@ struct StageState : avm2::Embedder {
     // new frame's scripts to the frame's next round.
     bool inFrameScripts = false;
     int finishingFrames = 0; // FinishFrame calls under way, nested by gotos
+    // stage.invalidate() was called: render goes out once the frame's scripts are done.
+    bool renderPending = false;
     int scriptRuns = 0;      // frame-script runs under way, nested by gotos
     int frameScriptRuns = 0; // frame scripts run in this frame
     int swfVersion = 13;
@@ -242,6 +244,9 @@ std::optional<std::uint16_t> SymbolOfObject(avm2::Vm& vm, Object* self);
 // The rest of a frame once its display list is built: objects for the new clips,
 // frameConstructed, the frame scripts, exitFrame.
 void FinishFrame(avm2::Vm& vm);
+// Sends render to the objects on the stage that listen for it, when stage.invalidate()
+// asked for it since the last one.
+void DispatchRender(avm2::Vm& vm);
 // After a script's goto: the new frame finished at once, or when frame scripts are
 // running, its objects made and the scripts of the clip moved and its children run.
 void FinishGoto(avm2::Vm& vm, Object* moved);
