@@ -496,6 +496,51 @@ TEST(Avm2Movie, TimelineChildrenAreBoundToTheirClassesBeforeTheDocumentIsBuilt) 
     EXPECT_EQ(run->warnings, Lines{});
 }
 
+// Main, holding a slot kid, listens for enterFrame (tracing "enter " + kid), with or
+// without calling its base constructor; Kid traces its construction.
+std::vector<std::uint8_t> SkippedBaseAbc(bool callBase) {
+    AbcWriter abc;
+    const ClipClassMaker makeClass(abc);
+    AbcCode kid(abc);
+    kid.pushThisScope().getLocal(0).op(0x49).u30(0).trace("kid constructed").op(0x47);
+    AbcCode enter(abc);
+    enter.pushThisScope().pushString("enter ").getLocal(0).nameOp(0x66, abc.name("kid"));
+    enter.op(0xa0).traceTop().op(0x47);
+    AbcCode main(abc);
+    main.pushThisScope();
+    if (callBase) {
+        main.getLocal(0).op(0x49).u30(0);
+    }
+    main.getLocal(0).pushString("enterFrame").getLocal(0).nameOp(0x66, abc.name("onEnter"));
+    main.callProperty(0x4f, abc.name("addEventListener"), 2).op(0x47);
+    const std::uint32_t kidIndex = makeClass("Kid", kid);
+    const std::uint32_t mainIndex =
+        makeClass("Main", main,
+                  {{abc.name("kid"), 0, 0, 0, 0, 0, 0},
+                   {abc.name("onEnter"), 1, 0, 0, 0, 0, Method(abc, enter, 1)}});
+    return KidAndMainScript(abc, makeClass.movieClip, kidIndex, mainIndex);
+}
+
+// A clip whose constructor never calls its base never gets its timeline's children
+// constructed: not with its first frame, nor on any later one.
+TEST(Avm2Movie, AConstructorThatSkipsItsBaseLeavesTheTimelineChildrenUnbuilt) {
+    for (const bool callBase : {true, false}) {
+        MovieWriter movie(100, 100, 10, 10);
+        const std::uint16_t sprite = BindKidAndMain(movie, SkippedBaseAbc(callBase));
+        testing::Place named{1, sprite};
+        named.name = "kid";
+        movie.place(named);
+        movie.showFrame();
+        movie.showFrame();
+        const auto run = Play(movie.bytes(), 3);
+        const Lines expected =
+            callBase ? Lines{"kid constructed", "enter [object Kid]", "enter [object Kid]"}
+                     : Lines{"enter undefined", "enter undefined"};
+        EXPECT_EQ(run->traces, expected);
+        EXPECT_EQ(run->warnings, Lines{});
+    }
+}
+
 // Main hears added before its base constructor runs and traces its children as it is
 // built and at enterFrame (their count and the newest); Kid traces its name when built.
 std::vector<std::uint8_t> ConstructionOrderAbc() {

@@ -155,6 +155,7 @@ void MovieRunner::startDocument(const std::map<std::uint16_t, std::string>& symb
     PlaceTimeline(*vm_);
     // A goto in the document constructor runs the frame scripts due at once. The first
     // frame's children are constructed as the document's base class is.
+    state.displays[root].baseReached = false;
     guarded([&] { RunInstanceInit(*vm_, cls, Value::object(root), {}); });
     ConstructPlacedChildren(*vm_, root);
     // The stage takes the root once it is built, so its constructor's listeners hear it;

@@ -49,7 +49,10 @@ struct DisplayRecord {
     std::optional<QueuedGoto> queuedGoto;
     bool fromTimeline = false; // placed by the timeline, not made by a script
     bool symbol = false;       // made by a script of a sprite's class: its clip plays the sprite
-    bool constructPending = false;    // placed by the timeline, its constructor not yet run
+    bool constructPending = false; // placed by the timeline, its constructor not yet run
+    // Its constructor reached the display classes' own: until then (and for good when a
+    // constructor never calls its base) its timeline children are not constructed.
+    bool baseReached = true;
     bool textField = false;           // a TextField: its clip is a text field
     Object* graphics = nullptr;       // its Graphics, once asked for
     std::shared_ptr<EditField> field; // a script-made text field's model while it has no clip

@@ -30,7 +30,7 @@ bool HasPending(StageState& state, Object* parent, int nesting) {
     }
     return std::any_of(it->second.children.begin(), it->second.children.end(), [&](Object* o) {
         const auto c = state.displays.find(o);
-        return c != state.displays.end() &&
+        return c != state.displays.end() && it->second.baseReached &&
                (c->second.constructPending || HasPending(state, o, nesting + 1));
     });
 }
@@ -234,7 +234,7 @@ void PlaceButtonStates(Vm& vm, Object* button, int nesting) {
 }
 
 void ConstructChildrenAt(Vm& vm, Object* parent, int nesting);
-void Construct(Vm& vm, Object* child, int nesting);
+void Construct(Vm& vm, Object* child);
 
 // A button's states not on show are constructed with the one on show, but hear nothing
 // of the stage.
@@ -250,7 +250,7 @@ void ConstructHiddenStates(Vm& vm, Object* button, int nesting) {
             continue;
         }
         if (state.displays[o].constructPending) {
-            Construct(vm, o, nesting);
+            Construct(vm, o);
         } else {
             ConstructChildrenAt(vm, o, nesting + 1);
         }
@@ -259,9 +259,10 @@ void ConstructHiddenStates(Vm& vm, Object* button, int nesting) {
 
 // Runs a placed object's constructor, which constructs its own children as it reaches
 // the display classes' part; then it is named on its parent and told it arrived.
-void Construct(Vm& vm, Object* child, int nesting) {
+void Construct(Vm& vm, Object* child) {
     StageState& state = StateOf(vm);
     state.displays[child].constructPending = false;
+    state.displays[child].baseReached = false;
     const Value value = Value::object(child);
     // a text of a button's state keeps the model its record gave it
     const std::shared_ptr<EditField> field = state.displays[child].field;
@@ -269,8 +270,6 @@ void Construct(Vm& vm, Object* child, int nesting) {
     if (field && state.displays.contains(child)) {
         state.displays[child].field = field;
     }
-    // A constructor that never reached its base still gets its children.
-    ConstructChildrenAt(vm, child, nesting + 1);
     const auto it = state.displays.find(child);
     if (it == state.displays.end() || !it->second.parent) {
         // one taken away again hears no arrival
@@ -290,7 +289,9 @@ void Construct(Vm& vm, Object* child, int nesting) {
 void ConstructChildrenAt(Vm& vm, Object* parent, int nesting) {
     StageState& state = StateOf(vm);
     const auto it = state.displays.find(parent);
-    if (it == state.displays.end() || nesting > MaxBindNesting) {
+    // A constructor that never called its base leaves its timeline's children
+    // unconstructed.
+    if (it == state.displays.end() || nesting > MaxBindNesting || !it->second.baseReached) {
         return;
     }
     const std::vector<Object*> children = it->second.children;
@@ -300,7 +301,7 @@ void ConstructChildrenAt(Vm& vm, Object* parent, int nesting) {
             continue;
         }
         if (c->second.constructPending) {
-            Construct(vm, child, nesting);
+            Construct(vm, child);
         } else {
             ConstructChildrenAt(vm, child, nesting + 1);
         }
