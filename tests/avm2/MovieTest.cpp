@@ -363,6 +363,32 @@ TEST(Avm2Movie, StageInvalidateSendsRenderOnceAfterTheFramesExitFrame) {
     EXPECT_EQ(never->traces, (Lines{"exit 1", "enter 2", "exit 2", "enter 3", "exit 3"}));
 }
 
+// totalFrames and framesLoaded report the count the header or the DefineSprite tag
+// declares, none included; the playhead still goes through every frame the tags hold.
+TEST(Avm2Movie, TotalFramesIsTheDeclaredCountWhileThePlayheadFollowsTheTags) {
+    const auto bytes = test::DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            const Emit self = [](AbcCode& c) { c.getLocal(0); };
+            for (const char* property : {"totalFrames", "framesLoaded"}) {
+                Get(n.abc, self, property)(code);
+                code.traceTop();
+            }
+            Get(n.abc, Call(n.abc, self, "getChildAt", {Int(0)}), "totalFrames")(code);
+            code.traceTop();
+        },
+        [](MovieWriter& movie) {
+            movie.setHeaderFrameCount(1);
+            const std::uint16_t none = movie.defineSprite(testing::TagStream{});
+            movie.place(testing::Place(1, none));
+            movie.showFrame();
+            movie.showFrame();
+        });
+    const auto run = Play(bytes, 3);
+    EXPECT_EQ(run->traces, (Lines{"1", "1", "0"}));
+    EXPECT_EQ(run->movie.currentFrame(), 2); // the third, counted from 0
+    EXPECT_EQ(run->warnings, Lines{});
+}
+
 TEST(Avm2Movie, ADamagedAbcBlockIsAWarningAndTheMoviePlaysOn) {
     std::vector<std::uint8_t> damaged = DocumentAbc({{"one", "two"}});
     damaged.resize(damaged.size() / 2);

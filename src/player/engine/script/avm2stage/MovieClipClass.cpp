@@ -61,7 +61,9 @@ Value CurrentFrame(Vm& vm, const Value& self, std::span<const Value>) {
     return Value::integer(p.frame - p.current().offset + 1);
 }
 Value TotalFrames(Vm& vm, const Value& self, std::span<const Value>) {
-    return NumberValue(ClipNumber(vm, self, ClipProperty::TotalFrames));
+    // The count the movie declares, even when its tags hold more or fewer frames.
+    const ClipId clip = ClipOf(vm, self);
+    return NumberValue(clip ? StateOf(vm).host.declaredFrames(clip) : 1);
 }
 Value CurrentScene(Vm& vm, const Value& self, std::span<const Value>) {
     const Playhead p = PlayheadOf(vm, self);
