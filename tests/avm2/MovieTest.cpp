@@ -567,6 +567,50 @@ TEST(Avm2Movie, AConstructorThatSkipsItsBaseLeavesTheTimelineChildrenUnbuilt) {
     }
 }
 
+// Main starts new Timer(50, 2), tracing "tick " + currentCount and "done"; on the
+// second tick the listener sets the repeat count to `repeat`.
+std::vector<std::uint8_t> ChangedRepeatAbc(std::int32_t repeat) {
+    AbcWriter abc;
+    const ClipClassMaker makeClass(abc);
+    const std::uint32_t timer = abc.qname(abc.ns(0x16, "flash.utils"), "Timer");
+    const std::uint32_t currentCount = abc.name("currentCount");
+    AbcCode main(abc);
+    main.pushThisScope().getLocal(0).op(0x49).u30(0);
+    main.nameOp(0x5d, timer).pushInt(50).pushInt(2).callProperty(0x4a, timer, 2).setLocal(1);
+    for (const char* type : {"timer", "timerComplete"}) {
+        main.getLocal(1).pushString(type).getLocal(0);
+        main.nameOp(0x66, abc.name(type == std::string("timer") ? "onTick" : "onDone"));
+        main.callProperty(0x4f, abc.name("addEventListener"), 2);
+    }
+    main.getLocal(1).callProperty(0x4f, abc.name("start"), 0).op(0x47);
+    AbcCode tick(abc);
+    const AbcCode::Label skip = tick.label();
+    tick.pushThisScope().pushString("tick ").getLocal(1).nameOp(0x66, abc.name("target"));
+    tick.nameOp(0x66, currentCount).op(0xa0).traceTop();
+    tick.getLocal(1).nameOp(0x66, abc.name("target")).nameOp(0x66, currentCount).pushInt(2);
+    tick.branch(0x14, skip); // ifne
+    tick.getLocal(1).nameOp(0x66, abc.name("target")).pushInt(repeat);
+    tick.nameOp(0x61, abc.name("repeatCount")).place(skip).op(0x47);
+    AbcCode done(abc);
+    done.pushThisScope().trace("done").op(0x47);
+    const std::uint32_t mainIndex =
+        makeClass("Main", main,
+                  {{abc.name("onTick"), 1, 0, 0, 0, 0, Method(abc, tick, 1)},
+                   {abc.name("onDone"), 1, 0, 0, 0, 0, Method(abc, done, 1)}});
+    return ClassesScript(abc, makeClass.movieClip, {{"Main", mainIndex}});
+}
+
+// Whether a tick was a timer's last is settled after its listeners ran: a repeat count
+// raised in the last one lets it go on, one lowered to the count reached ends it there
+// with timerComplete.
+TEST(Avm2Movie, ATimersListenerCanChangeItsRepeatCountOnTheLastTick) {
+    const auto raised = Play(DocumentMovie({ChangedRepeatAbc(3)}, 1), 8);
+    EXPECT_EQ(raised->traces, (Lines{"tick 1", "tick 2", "tick 3", "done"}));
+    EXPECT_EQ(raised->warnings, Lines{});
+    const auto lowered = Play(DocumentMovie({ChangedRepeatAbc(1)}, 1), 8);
+    EXPECT_EQ(lowered->traces, (Lines{"tick 1", "tick 2", "done"}));
+}
+
 // Main hears added before its base constructor runs and traces its children as it is
 // built and at enterFrame (their count and the newest); Kid traces its name when built.
 std::vector<std::uint8_t> ConstructionOrderAbc() {

@@ -182,12 +182,14 @@ void MovieRunner::fireTimers() {
         }
         ++t.currentCount;
         t.due = std::max(t.due + t.delay, state.clockMs - t.delay);
-        const bool last = t.repeatCount > 0 && t.currentCount >= t.repeatCount;
-        if (last) {
-            t.running = false;
-        }
+        t.ticking = true;
         guarded([&] { Dispatch(*vm_, timer, NewEvent(*vm_, "TimerEvent", "timer")); });
-        if (last) {
+        // Whether that was the last tick is settled after the listeners: one may have
+        // raised the repeat count, or stopped or reset the timer.
+        TimerRecord& after = state.timers[timer];
+        after.ticking = false;
+        if (after.running && after.repeatCount > 0 && after.currentCount >= after.repeatCount) {
+            after.running = false;
             guarded([&] { Dispatch(*vm_, timer, NewEvent(*vm_, "TimerEvent", "timerComplete")); });
         }
     }

@@ -107,6 +107,7 @@ struct TimerRecord {
     int repeatCount = 0;
     int currentCount = 0;
     bool running = false;
+    bool ticking = false; // its timer event is going out
     double due = 0;
 };
 
