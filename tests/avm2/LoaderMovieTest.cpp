@@ -395,6 +395,64 @@ TEST(Avm2LoaderMovie, AnActionScript2MovieIsDrawnAsAnAvm1Movie) {
     EXPECT_PIXEL(frame, 35, 35, QColor(255, 255, 255));
 }
 
+// A child whose document class starts a timer and listens for enterFrame, tracing
+// "tick" and "enter".
+Bytes TickingChild() {
+    AbcWriter abc;
+    MoviePlan child;
+    child.main = "Ticker";
+    child.ctor = [&abc](AbcCode& c) {
+        const std::uint32_t timer = abc.qname(abc.ns(0x16, "flash.utils"), "Timer");
+        c.nameOp(FindPropStrict, timer).pushInt(50).callProperty(ConstructProp, timer, 1);
+        c.setLocal(1).getLocal(1).pushString("timer").getLocal(0);
+        c.nameOp(GetProperty, abc.name("onTick"));
+        c.callProperty(CallPropVoid, abc.name("addEventListener"), 2);
+        c.getLocal(1).callProperty(CallPropVoid, abc.name("start"), 0);
+        c.getLocal(0).pushString("enterFrame").getLocal(0);
+        c.nameOp(GetProperty, abc.name("onEnter"));
+        c.callProperty(CallPropVoid, abc.name("addEventListener"), 2);
+    };
+    child.handlers["onTick"] = [](AbcCode& c) { c.trace("tick"); };
+    child.handlers["onEnter"] = [](AbcCode& c) { c.trace("enter"); };
+    return As3Movie(abc, child);
+}
+
+// unload only takes the content away; unloadAndStop also ends its enterFrame listeners
+// and the timers its objects listen to.
+TEST(Avm2LoaderMovie, UnloadAndStopEndsTheContentsTimersAndFrameListeners) {
+    for (const char* method : {"unload", "unloadAndStop"}) {
+        SCOPED_TRACE(method);
+        TempDir dir;
+        Write(dir.file("child.swf"), TickingChild());
+        AbcWriter abc;
+        MoviePlan parent;
+        parent.frames = 1;
+        const Body make = MakeLoader(abc, {"complete"});
+        parent.ctor = [&](AbcCode& c) {
+            make(c);
+            c.getLocal(1);
+            Load(abc, c, "child.swf");
+        };
+        parent.handlers["onEvent"] = [&](AbcCode& c) {
+            c.trace("complete").getLocal(1).nameOp(GetProperty, abc.name("target"));
+            c.nameOp(GetProperty, abc.name("loader"));
+            c.callProperty(CallPropVoid, abc.name(method), 0);
+        };
+        Write(dir.file("test.swf"), As3Movie(abc, parent));
+        Played run(dir.file("test.swf"), 5);
+        ASSERT_FALSE(run.traces.empty());
+        EXPECT_EQ(run.traces.front(), "complete");
+        const auto ticks = std::count(run.traces.begin(), run.traces.end(), "tick");
+        const auto enters = std::count(run.traces.begin(), run.traces.end(), "enter");
+        if (method == std::string("unload")) {
+            EXPECT_GT(ticks, 0);
+            EXPECT_GT(enters, 0);
+        } else {
+            EXPECT_EQ(run.traces, Lines{"complete"});
+        }
+    }
+}
+
 TEST(Avm2LoaderMovie, AMovieThatLoadsItselfStops) {
     TempDir dir;
     AbcWriter abc;

@@ -305,6 +305,90 @@ TEST(Avm2Movie, FrameScriptsThatGoToEachOtherEndTheFrame) {
                                     "frame scripts stopped: too many gotos in one frame"}));
 }
 
+// Main listens for enterFrame, exitFrame and render, tracing each with the frame; its
+// enterFrame listener calls stage.invalidate() on frame `invalidateOn`.
+std::vector<std::uint8_t> RenderAbc(std::int32_t invalidateOn) {
+    AbcWriter abc;
+    const std::uint32_t movieClip = abc.qname(abc.ns(0x16, "flash.display"), "MovieClip");
+    const std::uint32_t main = abc.name("Main");
+    const auto tracer = [&](const std::string& text, bool invalidate) {
+        AbcCode code(abc);
+        code.pushThisScope().pushString(text + " ");
+        code.getLocal(0).nameOp(0x66, abc.name("currentFrame")).op(0xa0).traceTop();
+        if (invalidate) {
+            const AbcCode::Label skip = code.label();
+            code.getLocal(0).nameOp(0x66, abc.name("currentFrame")).pushInt(invalidateOn);
+            code.branch(0x14, skip); // ifne
+            code.getLocal(0).nameOp(0x66, abc.name("stage"));
+            code.callProperty(0x4f, abc.name("invalidate"), 0).place(skip);
+        }
+        code.op(0x47);
+        return Method(abc, code, 1);
+    };
+    AbcClassSpec klass;
+    klass.name = main;
+    klass.superName = movieClip;
+    AbcCode ctor(abc);
+    ctor.pushThisScope().getLocal(0).op(0x49).u30(0);
+    const std::vector<std::pair<std::string, std::string>> heard = {
+        {"enterFrame", "onEnter"}, {"exitFrame", "onExit"}, {"render", "onRender"}};
+    for (const auto& [type, handler] : heard) {
+        ctor.getLocal(0).pushString(type).getLocal(0).nameOp(0x66, abc.name(handler));
+        ctor.callProperty(0x4f, abc.name("addEventListener"), 2);
+    }
+    ctor.op(0x47);
+    klass.iinit = Method(abc, ctor);
+    AbcCode empty(abc);
+    empty.op(0x47);
+    klass.cinit = Method(abc, empty);
+    klass.instanceTraits = {{abc.name("onEnter"), 1, 0, 0, 0, 0, tracer("enter", true)},
+                            {abc.name("onExit"), 1, 0, 0, 0, 0, tracer("exit", false)},
+                            {abc.name("onRender"), 1, 0, 0, 0, 0, tracer("render", false)}};
+    const std::uint32_t index = abc.addClass(klass);
+    AbcCode init(abc);
+    init.pushThisScope().op(0x65).u8(0).nameOp(0x60, movieClip).op(0x58).u30(index);
+    init.nameOp(0x68, main).op(0x47);
+    abc.script(Method(abc, init), {{main, 4, 1, 0, 0, 0, index}});
+    return abc.bytes();
+}
+
+// stage.invalidate() asks for one render event, sent after the frame's exitFrame; a
+// frame with no new call sends none.
+TEST(Avm2Movie, StageInvalidateSendsRenderOnceAfterTheFramesExitFrame) {
+    const auto run = Play(DocumentMovie({RenderAbc(2)}, 3), 4);
+    EXPECT_EQ(run->traces, (Lines{"exit 1", "enter 2", "exit 2", "render 2", "enter 3", "exit 3",
+                                  "enter 1", "exit 1"}));
+    EXPECT_EQ(run->warnings, Lines{});
+    const auto never = Play(DocumentMovie({RenderAbc(0)}, 3), 3);
+    EXPECT_EQ(never->traces, (Lines{"exit 1", "enter 2", "exit 2", "enter 3", "exit 3"}));
+}
+
+// totalFrames and framesLoaded report the count the header or the DefineSprite tag
+// declares, none included; the playhead still goes through every frame the tags hold.
+TEST(Avm2Movie, TotalFramesIsTheDeclaredCountWhileThePlayheadFollowsTheTags) {
+    const auto bytes = test::DocumentMovie(
+        [](AbcCode& code, Names& n) {
+            const Emit self = [](AbcCode& c) { c.getLocal(0); };
+            for (const char* property : {"totalFrames", "framesLoaded"}) {
+                Get(n.abc, self, property)(code);
+                code.traceTop();
+            }
+            Get(n.abc, Call(n.abc, self, "getChildAt", {Int(0)}), "totalFrames")(code);
+            code.traceTop();
+        },
+        [](MovieWriter& movie) {
+            movie.setHeaderFrameCount(1);
+            const std::uint16_t none = movie.defineSprite(testing::TagStream{});
+            movie.place(testing::Place(1, none));
+            movie.showFrame();
+            movie.showFrame();
+        });
+    const auto run = Play(bytes, 3);
+    EXPECT_EQ(run->traces, (Lines{"1", "1", "0"}));
+    EXPECT_EQ(run->movie.currentFrame(), 2); // the third, counted from 0
+    EXPECT_EQ(run->warnings, Lines{});
+}
+
 TEST(Avm2Movie, ADamagedAbcBlockIsAWarningAndTheMoviePlaysOn) {
     std::vector<std::uint8_t> damaged = DocumentAbc({{"one", "two"}});
     damaged.resize(damaged.size() / 2);
@@ -436,6 +520,95 @@ TEST(Avm2Movie, TimelineChildrenAreBoundToTheirClassesBeforeTheDocumentIsBuilt) 
     EXPECT_EQ(run->traces, (Lines{"kid constructed", "kid constructed", "children 2", "kid",
                                   "instance1", "kid"}));
     EXPECT_EQ(run->warnings, Lines{});
+}
+
+// Main, holding a slot kid, listens for enterFrame (tracing "enter " + kid), with or
+// without calling its base constructor; Kid traces its construction.
+std::vector<std::uint8_t> SkippedBaseAbc(bool callBase) {
+    AbcWriter abc;
+    const ClipClassMaker makeClass(abc);
+    AbcCode kid(abc);
+    kid.pushThisScope().getLocal(0).op(0x49).u30(0).trace("kid constructed").op(0x47);
+    AbcCode enter(abc);
+    enter.pushThisScope().pushString("enter ").getLocal(0).nameOp(0x66, abc.name("kid"));
+    enter.op(0xa0).traceTop().op(0x47);
+    AbcCode main(abc);
+    main.pushThisScope();
+    if (callBase) {
+        main.getLocal(0).op(0x49).u30(0);
+    }
+    main.getLocal(0).pushString("enterFrame").getLocal(0).nameOp(0x66, abc.name("onEnter"));
+    main.callProperty(0x4f, abc.name("addEventListener"), 2).op(0x47);
+    const std::uint32_t kidIndex = makeClass("Kid", kid);
+    const std::uint32_t mainIndex =
+        makeClass("Main", main,
+                  {{abc.name("kid"), 0, 0, 0, 0, 0, 0},
+                   {abc.name("onEnter"), 1, 0, 0, 0, 0, Method(abc, enter, 1)}});
+    return KidAndMainScript(abc, makeClass.movieClip, kidIndex, mainIndex);
+}
+
+// A clip whose constructor never calls its base never gets its timeline's children
+// constructed: not with its first frame, nor on any later one.
+TEST(Avm2Movie, AConstructorThatSkipsItsBaseLeavesTheTimelineChildrenUnbuilt) {
+    for (const bool callBase : {true, false}) {
+        MovieWriter movie(100, 100, 10, 10);
+        const std::uint16_t sprite = BindKidAndMain(movie, SkippedBaseAbc(callBase));
+        testing::Place named{1, sprite};
+        named.name = "kid";
+        movie.place(named);
+        movie.showFrame();
+        movie.showFrame();
+        const auto run = Play(movie.bytes(), 3);
+        const Lines expected =
+            callBase ? Lines{"kid constructed", "enter [object Kid]", "enter [object Kid]"}
+                     : Lines{"enter undefined", "enter undefined"};
+        EXPECT_EQ(run->traces, expected);
+        EXPECT_EQ(run->warnings, Lines{});
+    }
+}
+
+// Main starts new Timer(50, 2), tracing "tick " + currentCount and "done"; on the
+// second tick the listener sets the repeat count to `repeat`.
+std::vector<std::uint8_t> ChangedRepeatAbc(std::int32_t repeat) {
+    AbcWriter abc;
+    const ClipClassMaker makeClass(abc);
+    const std::uint32_t timer = abc.qname(abc.ns(0x16, "flash.utils"), "Timer");
+    const std::uint32_t currentCount = abc.name("currentCount");
+    AbcCode main(abc);
+    main.pushThisScope().getLocal(0).op(0x49).u30(0);
+    main.nameOp(0x5d, timer).pushInt(50).pushInt(2).callProperty(0x4a, timer, 2).setLocal(1);
+    for (const char* type : {"timer", "timerComplete"}) {
+        main.getLocal(1).pushString(type).getLocal(0);
+        main.nameOp(0x66, abc.name(type == std::string("timer") ? "onTick" : "onDone"));
+        main.callProperty(0x4f, abc.name("addEventListener"), 2);
+    }
+    main.getLocal(1).callProperty(0x4f, abc.name("start"), 0).op(0x47);
+    AbcCode tick(abc);
+    const AbcCode::Label skip = tick.label();
+    tick.pushThisScope().pushString("tick ").getLocal(1).nameOp(0x66, abc.name("target"));
+    tick.nameOp(0x66, currentCount).op(0xa0).traceTop();
+    tick.getLocal(1).nameOp(0x66, abc.name("target")).nameOp(0x66, currentCount).pushInt(2);
+    tick.branch(0x14, skip); // ifne
+    tick.getLocal(1).nameOp(0x66, abc.name("target")).pushInt(repeat);
+    tick.nameOp(0x61, abc.name("repeatCount")).place(skip).op(0x47);
+    AbcCode done(abc);
+    done.pushThisScope().trace("done").op(0x47);
+    const std::uint32_t mainIndex =
+        makeClass("Main", main,
+                  {{abc.name("onTick"), 1, 0, 0, 0, 0, Method(abc, tick, 1)},
+                   {abc.name("onDone"), 1, 0, 0, 0, 0, Method(abc, done, 1)}});
+    return ClassesScript(abc, makeClass.movieClip, {{"Main", mainIndex}});
+}
+
+// Whether a tick was a timer's last is settled after its listeners ran: a repeat count
+// raised in the last one lets it go on, one lowered to the count reached ends it there
+// with timerComplete.
+TEST(Avm2Movie, ATimersListenerCanChangeItsRepeatCountOnTheLastTick) {
+    const auto raised = Play(DocumentMovie({ChangedRepeatAbc(3)}, 1), 8);
+    EXPECT_EQ(raised->traces, (Lines{"tick 1", "tick 2", "tick 3", "done"}));
+    EXPECT_EQ(raised->warnings, Lines{});
+    const auto lowered = Play(DocumentMovie({ChangedRepeatAbc(1)}, 1), 8);
+    EXPECT_EQ(lowered->traces, (Lines{"tick 1", "tick 2", "done"}));
 }
 
 // Main hears added before its base constructor runs and traces its children as it is

@@ -222,6 +222,7 @@ void MovieEngine::loadBytes(std::vector<std::uint8_t> fileBytes, const std::stri
     const std::size_t start = std::min(next->header.bodyStart, image.size());
     ParseTimeline(std::span<const std::uint8_t>(image).subspan(start), next->context,
                   next->timeline, 0);
+    next->timeline.declaredFrames = next->header.frameCount;
     next->root = std::make_shared<Clip>();
     next->root->timeline = &next->timeline;
     next->root->movie = std::make_shared<MovieFacts>(

@@ -88,6 +88,9 @@ struct Timeline {
     // A sprite whose tags end in a whole frame and an End tag goes round again; one cut
     // short stays on its last frame.
     bool loops = true;
+    // The frame count the movie's header or the DefineSprite tag gives, which need not
+    // match the frames the tags hold; -1 when none was read.
+    int declaredFrames = -1;
     int frameOfLabel(const std::string& label) const;
 };
 

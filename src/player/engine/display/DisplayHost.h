@@ -142,6 +142,11 @@ public:
     virtual std::vector<SceneInfo> scenes(ClipId clip) = 0;
     virtual void setPlaying(ClipId clip, bool playing) = 0;
     virtual bool playing(ClipId clip) = 0;
+    // The frame count the clip's movie header or sprite definition declares, which
+    // ActionScript 3 reports; by default the frames it plays.
+    virtual int declaredFrames(ClipId clip) {
+        return static_cast<int>(property(clip, ClipProperty::TotalFrames));
+    }
 
     // Display list changes; each returns the new clip or 0.
     virtual ClipId attach(ClipId parent, const std::string& exportName, const std::string& name,

@@ -281,6 +281,14 @@ int ScriptStage::depth(ClipId clip) {
     return 0;
 }
 
+int ScriptStage::declaredFrames(ClipId clip) {
+    const Placed p = runner_.resolve(clip);
+    if (p.clip && p.clip->timeline && p.clip->timeline->declaredFrames >= 0) {
+        return p.clip->timeline->declaredFrames;
+    }
+    return static_cast<int>(property(clip, ClipProperty::TotalFrames));
+}
+
 double ScriptStage::property(ClipId clip, ClipProperty which) {
     const Placed p = runner_.resolve(clip);
     const Instance* i = placementOf(p);

@@ -42,6 +42,7 @@ public:
     std::vector<SceneInfo> scenes(ClipId clip) override;
     void setPlaying(ClipId clip, bool playing) override;
     bool playing(ClipId clip) override;
+    int declaredFrames(ClipId clip) override;
     ClipId attach(ClipId parent, const std::string& exportName, const std::string& name,
                   int depth) override;
     ClipId duplicate(ClipId clip, const std::string& name, int depth) override;

@@ -73,8 +73,9 @@ const std::map<int, DefinitionParser>& DefinitionParsers() {
 void ParseSprite(const Tag& tag, ParseContext& context, int depth) {
     swf::BitReader in(tag.body);
     const std::uint16_t id = in.u16();
-    in.u16(); // frame count: a hint only
+    const std::uint16_t declared = in.u16(); // playing follows the tags; scripts read it
     auto sprite = std::make_shared<SpriteCharacter>();
+    sprite->timeline.declaredFrames = declared;
     if (depth >= MaxNestingDepth) {
         context.warn("sprites nested deeper than " + std::to_string(MaxNestingDepth) +
                      " levels are left empty");

@@ -411,6 +411,7 @@ Value DisplayInit(Vm& vm, const Value& self, std::span<const Value>) {
     StageState& state = StateOf(vm);
     const bool known = state.displays.contains(self.asObject());
     DisplayRecord& r = state.displays[self.asObject()];
+    r.baseReached = true;
     if (!known) {
         r.name = "instance" + std::to_string(++state.instanceNames);
         GiveSymbol(vm, self.asObject());

@@ -163,7 +163,8 @@ Value AddListener(Vm& vm, const Value& self, std::span<const Value> args) {
     const auto at = std::find_if(list.begin(), list.end(),
                                  [&](const Listener& l) { return l.priority < priority; });
     list.insert(at, Listener{fn, capture, priority});
-    if (type == "enterFrame" || type == "exitFrame" || type == "frameConstructed") {
+    if (type == "enterFrame" || type == "exitFrame" || type == "frameConstructed" ||
+        type == "render") {
         auto& targets = state.broadcasters[type];
         if (std::find(targets.begin(), targets.end(), self.asObject()) == targets.end()) {
             targets.push_back(self.asObject());

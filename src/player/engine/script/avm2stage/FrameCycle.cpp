@@ -160,6 +160,20 @@ void FinishFrame(Vm& vm) {
     --state.finishingFrames;
 }
 
+void DispatchRender(Vm& vm) {
+    StageState& state = StateOf(vm);
+    // A render listener that invalidates again asks for the next frame's render.
+    if (!std::exchange(state.renderPending, false)) {
+        return;
+    }
+    const std::vector<Object*> targets = state.broadcasters["render"];
+    for (Object* target : targets) {
+        if (state.displays.contains(target) && OnStage(state, target)) {
+            Guarded(vm, [&] { Dispatch(vm, target, NewEvent(vm, "Event", "render")); });
+        }
+    }
+}
+
 void FinishGoto(Vm& vm, Object* moved) {
     StageState& state = StateOf(vm);
     // Movies before version 10 leave the new frame's events and scripts to the frame's

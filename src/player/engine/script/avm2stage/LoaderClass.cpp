@@ -187,6 +187,64 @@ Value Unload(Vm& vm, const Value& self, std::span<const Value>) {
     return Value();
 }
 
+// The content and every display object below it.
+std::vector<Object*> ContentTree(StageState& state, Object* content) {
+    std::vector<Object*> tree;
+    std::vector<Object*> work{content};
+    while (!work.empty() && tree.size() < state.displays.size()) {
+        Object* o = work.back();
+        work.pop_back();
+        const auto it = state.displays.find(o);
+        if (it == state.displays.end() || std::find(tree.begin(), tree.end(), o) != tree.end()) {
+            continue;
+        }
+        tree.push_back(o);
+        work.insert(work.end(), it->second.children.begin(), it->second.children.end());
+    }
+    return tree;
+}
+
+// unload, and the content stops: its clips, its frame and render listeners, and the
+// timers whose listeners are its objects' methods.
+Value UnloadAndStop(Vm& vm, const Value& self, std::span<const Value>) {
+    StageState& state = StateOf(vm);
+    const Value content = HiddenValue(vm, InfoOf(vm, self), ContentKey);
+    std::vector<Object*> tree;
+    if (content.isObject() && state.displays.contains(content.asObject())) {
+        tree = ContentTree(state, content.asObject());
+    }
+    const auto inTree = [&](const Value& v) {
+        return v.isObject() && std::find(tree.begin(), tree.end(), v.asObject()) != tree.end();
+    };
+    for (Object* o : tree) {
+        for (const char* type :
+             {"enterFrame", "frameConstructed", "exitFrame", "render", "activate", "deactivate"}) {
+            if (const auto it = state.listeners.find(o); it != state.listeners.end()) {
+                it->second.erase(type);
+            }
+            std::erase(state.broadcasters[type], o);
+        }
+        if (const ClipId clip = state.displays[o].clip) {
+            state.host.setPlaying(clip, false);
+        }
+    }
+    for (auto& [timer, record] : state.timers) {
+        const auto it = state.listeners.find(timer);
+        if (it == state.listeners.end()) {
+            continue;
+        }
+        for (const auto& [type, list] : it->second) {
+            for (const Listener& l : list) {
+                const auto* fn = static_cast<const FunctionObject*>(l.fn.asObject());
+                if (fn->bound && inTree(fn->boundThis)) {
+                    record.running = false;
+                }
+            }
+        }
+    }
+    return Unload(vm, self, {});
+}
+
 Value Load(Vm& vm, const Value& self, std::span<const Value> args) {
     const Value request = Arg(args, 0);
     if (!request.isObject()) {
@@ -470,7 +528,7 @@ void InstallLoaderClasses(Vm& vm, ClassObject* container) {
         .method("load", Load)
         .method("loadBytes", LoadBytes)
         .method("unload", Unload)
-        .method("unloadAndStop", Unload)
+        .method("unloadAndStop", UnloadAndStop)
         .method("close", Close);
     NativeClass(vm, "AVM1Movie", BuiltinClass(vm, "flash.display", "DisplayObject"),
                 "flash.display")

@@ -61,7 +61,9 @@ Value CurrentFrame(Vm& vm, const Value& self, std::span<const Value>) {
     return Value::integer(p.frame - p.current().offset + 1);
 }
 Value TotalFrames(Vm& vm, const Value& self, std::span<const Value>) {
-    return NumberValue(ClipNumber(vm, self, ClipProperty::TotalFrames));
+    // The count the movie declares, even when its tags hold more or fewer frames.
+    const ClipId clip = ClipOf(vm, self);
+    return NumberValue(clip ? StateOf(vm).host.declaredFrames(clip) : 1);
 }
 Value CurrentScene(Vm& vm, const Value& self, std::span<const Value>) {
     const Playhead p = PlayheadOf(vm, self);
@@ -244,6 +246,10 @@ Value AddFrameScript(Vm& vm, const Value& self, std::span<const Value> args) {
     return Value();
 }
 
+Value Invalidate(Vm& vm, const Value&, std::span<const Value>) {
+    StateOf(vm).renderPending = true;
+    return Value();
+}
 Value StageWidth(Vm& vm, const Value&, std::span<const Value>) {
     return NumberValue(StateOf(vm).stageWidth);
 }
@@ -306,7 +312,8 @@ void InstallStageClass(Vm& vm, ClassObject* container) {
                   {"align", Constant<TopLeft>},
                   {"quality", Constant<High>},
                   {"displayState", Constant<Normal>}}) // focus: FocusClasses.cpp
-        .setter("frameRate", SetFrameRate);
+        .setter("frameRate", SetFrameRate)
+        .methods({{"invalidate", Invalidate}});
     for (const char* ignored : {"scaleMode", "align", "quality", "displayState"}) {
         stage.setter(ignored, Ignore);
     }

@@ -155,6 +155,7 @@ void MovieRunner::startDocument(const std::map<std::uint16_t, std::string>& symb
     PlaceTimeline(*vm_);
     // A goto in the document constructor runs the frame scripts due at once. The first
     // frame's children are constructed as the document's base class is.
+    state.displays[root].baseReached = false;
     guarded([&] { RunInstanceInit(*vm_, cls, Value::object(root), {}); });
     ConstructPlacedChildren(*vm_, root);
     // The stage takes the root once it is built, so its constructor's listeners hear it;
@@ -181,12 +182,14 @@ void MovieRunner::fireTimers() {
         }
         ++t.currentCount;
         t.due = std::max(t.due + t.delay, state.clockMs - t.delay);
-        const bool last = t.repeatCount > 0 && t.currentCount >= t.repeatCount;
-        if (last) {
-            t.running = false;
-        }
+        t.ticking = true;
         guarded([&] { Dispatch(*vm_, timer, NewEvent(*vm_, "TimerEvent", "timer")); });
-        if (last) {
+        // Whether that was the last tick is settled after the listeners: one may have
+        // raised the repeat count, or stopped or reset the timer.
+        TimerRecord& after = state.timers[timer];
+        after.ticking = false;
+        if (after.running && after.repeatCount > 0 && after.currentCount >= after.repeatCount) {
+            after.running = false;
             guarded([&] { Dispatch(*vm_, timer, NewEvent(*vm_, "TimerEvent", "timerComplete")); });
         }
     }
@@ -222,6 +225,7 @@ void MovieRunner::endFrame(double frameMs) {
     PlaceTimeline(*vm_);
     Broadcast(*vm_, "enterFrame");
     FinishFrame(*vm_);
+    DispatchRender(*vm_);
     state_->clockMs += frameMs;
     vm_->dateMs += frameMs;
     fireTimers();

@@ -49,7 +49,10 @@ struct DisplayRecord {
     std::optional<QueuedGoto> queuedGoto;
     bool fromTimeline = false; // placed by the timeline, not made by a script
     bool symbol = false;       // made by a script of a sprite's class: its clip plays the sprite
-    bool constructPending = false;    // placed by the timeline, its constructor not yet run
+    bool constructPending = false; // placed by the timeline, its constructor not yet run
+    // Its constructor reached the display classes' own: until then (and for good when a
+    // constructor never calls its base) its timeline children are not constructed.
+    bool baseReached = true;
     bool textField = false;           // a TextField: its clip is a text field
     Object* graphics = nullptr;       // its Graphics, once asked for
     std::shared_ptr<EditField> field; // a script-made text field's model while it has no clip
@@ -104,6 +107,7 @@ struct TimerRecord {
     int repeatCount = 0;
     int currentCount = 0;
     bool running = false;
+    bool ticking = false; // its timer event is going out
     double due = 0;
 };
 
@@ -172,6 +176,8 @@ struct StageState : avm2::Embedder {
     // new frame's scripts to the frame's next round.
     bool inFrameScripts = false;
     int finishingFrames = 0; // FinishFrame calls under way, nested by gotos
+    // stage.invalidate() was called: render goes out once the frame's scripts are done.
+    bool renderPending = false;
     int scriptRuns = 0;      // frame-script runs under way, nested by gotos
     int frameScriptRuns = 0; // frame scripts run in this frame
     int swfVersion = 13;
@@ -244,6 +250,9 @@ std::optional<std::uint16_t> SymbolOfObject(avm2::Vm& vm, Object* self);
 // The rest of a frame once its display list is built: objects for the new clips,
 // frameConstructed, the frame scripts, exitFrame.
 void FinishFrame(avm2::Vm& vm);
+// Sends render to the objects on the stage that listen for it, when stage.invalidate()
+// asked for it since the last one.
+void DispatchRender(avm2::Vm& vm);
 // After a script's goto: the new frame finished at once, or when frame scripts are
 // running, its objects made and the scripts of the clip moved and its children run.
 void FinishGoto(avm2::Vm& vm, Object* moved);

@@ -30,7 +30,7 @@ bool HasPending(StageState& state, Object* parent, int nesting) {
     }
     return std::any_of(it->second.children.begin(), it->second.children.end(), [&](Object* o) {
         const auto c = state.displays.find(o);
-        return c != state.displays.end() &&
+        return c != state.displays.end() && it->second.baseReached &&
                (c->second.constructPending || HasPending(state, o, nesting + 1));
     });
 }
@@ -359,6 +359,7 @@ void NameOnParent(Vm& vm, Object* child) {
 void Construct(Vm& vm, Object* child, int nesting, bool announce) {
     StageState& state = StateOf(vm);
     state.displays[child].constructPending = false;
+    state.displays[child].baseReached = false;
     if (announce && IsButton(state, child)) {
         NameOnParent(vm, child);
     }
@@ -370,8 +371,6 @@ void Construct(Vm& vm, Object* child, int nesting, bool announce) {
     if (field && state.displays.contains(child)) {
         state.displays[child].field = field;
     }
-    // A constructor that never reached its base still gets its children.
-    ConstructChildrenAt(vm, child, nesting + 1);
     const auto it = state.displays.find(child);
     if (it == state.displays.end() || !it->second.parent || !announce) {
         // one taken away again hears no arrival
@@ -386,7 +385,9 @@ void Construct(Vm& vm, Object* child, int nesting, bool announce) {
 void ConstructChildrenAt(Vm& vm, Object* parent, int nesting) {
     StageState& state = StateOf(vm);
     const auto it = state.displays.find(parent);
-    if (it == state.displays.end() || nesting > MaxBindNesting) {
+    // A constructor that never called its base leaves its timeline's children
+    // unconstructed.
+    if (it == state.displays.end() || nesting > MaxBindNesting || !it->second.baseReached) {
         return;
     }
     ConstructButtonStates(vm, parent, nesting + 1);

@@ -67,11 +67,26 @@ template <auto Field> Value TimerField(Vm& vm, const Value& self, std::span<cons
     }
 }
 Value TimerSetDelay(Vm& vm, const Value& self, std::span<const Value> args) {
-    TimerOf(vm, self).delay = std::max(0.0, ToNumber(vm, Arg(args, 0)));
+    const double delay = ToNumber(vm, Arg(args, 0));
+    if (!(delay >= 0) || std::isinf(delay)) {
+        vm.throwError(ErrorKind::RangeError, 2066, "The Timer delay specified is out of range.");
+    }
+    TimerRecord& t = TimerOf(vm, self);
+    t.delay = delay;
+    // A running timer starts its wait again with the new delay.
+    if (t.running) {
+        t.due = StateOf(vm).clockMs + delay;
+    }
     return Value();
 }
 Value TimerSetRepeat(Vm& vm, const Value& self, std::span<const Value> args) {
-    TimerOf(vm, self).repeatCount = ToInt32(vm, Arg(args, 0));
+    TimerRecord& t = TimerOf(vm, self);
+    t.repeatCount = ToInt32(vm, Arg(args, 0));
+    // A count already reached stops the timer; it does not fire again. Within its tick
+    // the tick ends it as the last one, with timerComplete.
+    if (t.repeatCount > 0 && t.repeatCount <= t.currentCount && !t.ticking) {
+        t.running = false;
+    }
     return Value();
 }
 
