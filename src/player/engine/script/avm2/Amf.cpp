@@ -54,7 +54,7 @@ enum Marker0 : std::uint8_t {
     kLongString0 = 0x0C,
     kXml0 = 0x0F,
     kTyped0 = 0x10,
-    kAvmPlus0 = 0x11,
+    kSwitchToAmf3 = 0x11,
 };
 
 constexpr std::int32_t kMinInt29 = -(1 << 28), kMaxInt29 = (1 << 28) - 1;
@@ -428,7 +428,7 @@ void Writer::write0(const Value& v) {
         if (o->kind == ObjectKind::ByteArray || o->kind == ObjectKind::Vector ||
             IsClass(vm_, v, "flash.utils", "Dictionary")) {
             // AMF0 has no form for these: they go over to AMF3.
-            out_.push_back(kAvmPlus0);
+            out_.push_back(kSwitchToAmf3);
             Writer(vm_, out_).write3(v);
             return;
         }
@@ -792,7 +792,7 @@ Value Reader::read0() {
         bigEndian(2); // the time zone, unused
         return ConstructClass(vm_, BuiltinClass(vm_, "", "Date"), std::span<const Value>(&arg, 1));
     }
-    case kAvmPlus0:
+    case kSwitchToAmf3:
         return Reader(vm_, bytes_, pos_).read3();
     default:
         break;
