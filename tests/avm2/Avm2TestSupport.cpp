@@ -123,6 +123,16 @@ Emit New(AbcWriter& abc, const std::string& cls, std::vector<Emit> args) {
     return Global(abc, cls, std::move(args), 0x4a);
 }
 
+std::vector<std::uint8_t> MainClassAbc(AbcWriter& abc, const AbcClassSpec& klass,
+                                       std::uint32_t movieClip) {
+    const std::uint32_t index = abc.addClass(klass);
+    AbcCode init(abc);
+    init.pushThisScope().op(0x65).u8(0).nameOp(0x60, movieClip).op(0x58).u30(index);
+    init.nameOp(0x68, klass.name).op(0x47);
+    abc.script(AddMethod(abc, init), {{klass.name, 4, 1, 0, 0, 0, index}});
+    return abc.bytes();
+}
+
 // A movie whose document class Main runs body in its constructor.
 std::vector<std::uint8_t>
 DocumentMovie(const std::function<void(AbcCode&, Names&)>& body,
@@ -142,12 +152,7 @@ DocumentMovie(const std::function<void(AbcCode&, Names&)>& body,
     AbcCode empty(abc);
     empty.op(0x47);
     klass.cinit = AddMethod(abc, empty);
-    const std::uint32_t index = abc.addClass(klass);
-    AbcCode init(abc);
-    init.pushThisScope().op(0x65).u8(0).nameOp(0x60, movieClip).op(0x58).u30(index);
-    init.nameOp(0x68, main).op(0x47);
-    abc.script(AddMethod(abc, init), {{main, 4, 1, 0, 0, 0, index}});
-    const std::vector<std::uint8_t> bytes = abc.bytes();
+    const std::vector<std::uint8_t> bytes = MainClassAbc(abc, klass, movieClip);
     testing::MovieWriter movie(100, 100, 10, 10);
     movie.tag(69, testing::Bytes{0x08, 0, 0, 0});
     testing::Bytes doAbc = {1, 0, 0, 0, 'f', '1', 0};

@@ -79,6 +79,11 @@ struct Names {
     std::uint32_t operator()(const std::string& name) { return abc.name(name); }
 };
 
+// Adds klass (a subclass of movieClip) and the script that defines it, which makes it the
+// movie's document class; returns the finished file.
+std::vector<std::uint8_t> MainClassAbc(AbcWriter& abc, const AbcClassSpec& klass,
+                                       std::uint32_t movieClip);
+
 // A movie whose document class Main (a MovieClip) runs body in its constructor, with
 // `this` in local 0 and locals 1 to 7 free; timeline writes the first frame's
 // definitions and placements.

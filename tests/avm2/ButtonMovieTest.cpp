@@ -34,23 +34,26 @@ void TracePath(AbcCode& code, Names& n, std::uint32_t local,
     code.traceTop();
 }
 
-// A button at (20, 20) px: up is a red 40 by 30 box and a field reading "Up text", over a
-// green box, down and hit one blue box.
-void PlaceButton(MovieWriter& m) {
+// A button whose up state is a red 40 by 30 px box and a field reading "Up text", whose
+// over state is a green box, and whose last record is `last` in the states `lastStates`.
+std::uint16_t DefineButton(MovieWriter& m, std::uint8_t lastStates, std::uint16_t last) {
     const std::uint16_t red = m.defineRectangle(0, 0, 800, 600, Rgba{255, 0, 0});
     const std::uint16_t green = m.defineRectangle(0, 0, 400, 400, Rgba{0, 255, 0});
-    const std::uint16_t blue = m.defineRectangle(0, 0, 200, 200, Rgba{0, 0, 255});
     testing::EditTextSpec field;
     field.text = "Up text";
     field.ymin = 700;
     field.ymax = 1000;
     const std::uint16_t text = m.defineEditText(field);
-    const std::uint16_t button =
-        m.defineButton2({{1, red, 1, {}},
-                         {1, text, 2, {}},
-                         {2, green, 1, testing::Matrix::translate(100, 60)},
-                         {12, blue, 1, {}}});
-    m.place(testing::Place(1, button).at(400, 400));
+    return m.defineButton2({{1, red, 1, {}},
+                            {1, text, 2, {}},
+                            {2, green, 1, testing::Matrix::translate(100, 60)},
+                            {lastStates, last ? last : green, 1, {}}});
+}
+
+// That button at (20, 20) px, down and hit one blue box.
+void PlaceButton(MovieWriter& m) {
+    const std::uint16_t blue = m.defineRectangle(0, 0, 200, 200, Rgba{0, 0, 255});
+    m.place(testing::Place(1, DefineButton(m, 12, blue)).at(400, 400));
 }
 
 // The state on show hangs below the button yet reads no parent; those not on show stand
@@ -196,18 +199,8 @@ TEST(Avm2Button, AScriptMadeButtonOfABoundClassBuildsItsStates) {
             code.getLocal(0).getLocal(1).callProperty(0x4f, n("addChild"), 1);
         },
         [](MovieWriter& m) {
-            const std::uint16_t red = m.defineRectangle(0, 0, 800, 600, Rgba{255, 0, 0});
-            const std::uint16_t green = m.defineRectangle(0, 0, 400, 400, Rgba{0, 255, 0});
-            testing::EditTextSpec field;
-            field.text = "Up text";
-            field.ymin = 700;
-            field.ymax = 1000;
-            const std::uint16_t text = m.defineEditText(field);
-            const std::uint16_t button =
-                m.defineButton2({{1, red, 1, {}},
-                                 {1, text, 2, {}},
-                                 {2, green, 1, testing::Matrix::translate(100, 60)},
-                                 {8, green, 1, {}}});
+            // the hit state is the over state's green box, unmoved
+            const std::uint16_t button = DefineButton(m, 8, 0);
             const std::string bound = "flash.display.SimpleButton";
             Bytes symbols = {1, 0, static_cast<std::uint8_t>(button & 0xff),
                              static_cast<std::uint8_t>(button >> 8)};

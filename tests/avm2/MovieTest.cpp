@@ -129,12 +129,7 @@ std::vector<std::uint8_t> DocumentAbc(const DocumentSpec& document,
     if (document.listenArrivals || document.listenFrameEvents) {
         klass.instanceTraits.push_back({abc.name("onArrival"), 1, 0, 0, 0, 0, ArrivalHandler(abc)});
     }
-    const std::uint32_t index = abc.addClass(klass);
-    AbcCode init(abc);
-    init.pushThisScope().op(0x65).u8(0).nameOp(0x60, movieClip).op(0x58).u30(index);
-    init.nameOp(0x68, main).op(0x47);
-    abc.script(Method(abc, init), {{main, 4, 1, 0, 0, 0, index}});
-    return abc.bytes();
+    return MainClassAbc(abc, klass, movieClip);
 }
 
 void DoAbc2(MovieWriter& movie, const std::vector<std::uint8_t>& abc, std::uint32_t flags) {
@@ -344,12 +339,7 @@ std::vector<std::uint8_t> RenderAbc(std::int32_t invalidateOn) {
     klass.instanceTraits = {{abc.name("onEnter"), 1, 0, 0, 0, 0, tracer("enter", true)},
                             {abc.name("onExit"), 1, 0, 0, 0, 0, tracer("exit", false)},
                             {abc.name("onRender"), 1, 0, 0, 0, 0, tracer("render", false)}};
-    const std::uint32_t index = abc.addClass(klass);
-    AbcCode init(abc);
-    init.pushThisScope().op(0x65).u8(0).nameOp(0x60, movieClip).op(0x58).u30(index);
-    init.nameOp(0x68, main).op(0x47);
-    abc.script(Method(abc, init), {{main, 4, 1, 0, 0, 0, index}});
-    return abc.bytes();
+    return MainClassAbc(abc, klass, movieClip);
 }
 
 // stage.invalidate() asks for one render event, sent after the frame's exitFrame; a
