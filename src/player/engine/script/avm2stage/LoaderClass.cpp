@@ -14,6 +14,7 @@
 #include "player/engine/script/avm2stage/UrlLoadClasses.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quillon::engine::avm2stage {
 
@@ -187,18 +188,17 @@ Value Unload(Vm& vm, const Value& self, std::span<const Value>) {
     return Value();
 }
 
-// The content and every display object below it.
-std::vector<Object*> ContentTree(StageState& state, Object* content) {
-    std::vector<Object*> tree;
+// The content and every display object below it, each once.
+std::unordered_set<Object*> ContentTree(StageState& state, Object* content) {
+    std::unordered_set<Object*> tree;
     std::vector<Object*> work{content};
-    while (!work.empty() && tree.size() < state.displays.size()) {
+    while (!work.empty()) {
         Object* o = work.back();
         work.pop_back();
         const auto it = state.displays.find(o);
-        if (it == state.displays.end() || std::find(tree.begin(), tree.end(), o) != tree.end()) {
+        if (it == state.displays.end() || !tree.insert(o).second) {
             continue;
         }
-        tree.push_back(o);
         work.insert(work.end(), it->second.children.begin(), it->second.children.end());
     }
     return tree;
@@ -209,13 +209,11 @@ std::vector<Object*> ContentTree(StageState& state, Object* content) {
 Value UnloadAndStop(Vm& vm, const Value& self, std::span<const Value>) {
     StageState& state = StateOf(vm);
     const Value content = HiddenValue(vm, InfoOf(vm, self), ContentKey);
-    std::vector<Object*> tree;
+    std::unordered_set<Object*> tree;
     if (content.isObject() && state.displays.contains(content.asObject())) {
         tree = ContentTree(state, content.asObject());
     }
-    const auto inTree = [&](const Value& v) {
-        return v.isObject() && std::find(tree.begin(), tree.end(), v.asObject()) != tree.end();
-    };
+    const auto inTree = [&](const Value& v) { return v.isObject() && tree.contains(v.asObject()); };
     for (Object* o : tree) {
         for (const char* type :
              {"enterFrame", "frameConstructed", "exitFrame", "render", "activate", "deactivate"}) {
