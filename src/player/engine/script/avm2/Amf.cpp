@@ -6,6 +6,7 @@
 
 #include "player/engine/script/avm2/Calls.h"
 #include "player/engine/script/avm2/Convert.h"
+#include "player/engine/script/avm2/DeclaredMembers.h"
 #include "player/engine/script/avm2/Properties.h"
 #include "player/engine/script/avm2/VectorObject.h"
 #include "player/engine/script/avm2/Vm.h"
@@ -81,28 +82,14 @@ std::string AliasOf(Vm& vm, const ClassObject* cls) {
 // The public variables and read-write accessors a script class declares, which both
 // versions send as an object's sealed members: variables in slot order, then accessors.
 std::vector<std::string> SealedMembers(Vm& vm, const Object* o) {
-    if (!o->traits || !o->cls || o->cls == vm.core.object || o->kind != ObjectKind::Plain) {
+    if (!o->cls || o->cls == vm.core.object || o->kind != ObjectKind::Plain) {
         return {};
     }
-    std::vector<std::pair<std::uint64_t, std::string>> members;
-    for (const auto& [key, b] : o->traits->bindings) {
-        if ((key >> 32) != kPublicNs) {
-            continue;
-        }
+    return DeclaredPublicMembers(vm, o, [o](const Binding& b) {
         const bool variable = b.kind == Binding::Kind::Slot && b.slot < o->traits->slots.size() &&
                               !o->traits->slots[b.slot].constant;
-        const bool property = b.kind == Binding::Kind::Accessor && b.getter.abc && b.setter;
-        if (variable || property) {
-            members.emplace_back(variable ? b.slot : std::uint64_t{1} << 40,
-                                 vm.atomText(static_cast<std::uint32_t>(key & 0xffffffffu)));
-        }
-    }
-    std::sort(members.begin(), members.end());
-    std::vector<std::string> names;
-    for (auto& [order, name] : members) {
-        names.push_back(std::move(name));
-    }
-    return names;
+        return variable || (b.kind == Binding::Kind::Accessor && b.getter.abc && b.setter);
+    });
 }
 
 // The enumerable dynamic properties of o, names and values, in enumeration order.

@@ -2,6 +2,7 @@
 
 #include "player/engine/script/avm2/BuiltinParts.h"
 #include "player/engine/script/avm2/Convert.h"
+#include "player/engine/script/avm2/DeclaredMembers.h"
 #include "player/engine/script/avm2/Json.h"
 #include "player/engine/script/avm2/NativeClass.h"
 #include "player/engine/script/avm2/Properties.h"
@@ -26,21 +27,12 @@ Value NotAConstructor(Vm& vm, const Value&, std::span<const Value>) {
 
 std::vector<std::string> JsonKeys(Vm& vm, Object* o) {
     // Variables in the order of their slots, then the getters scripts define, by name.
-    std::vector<std::pair<std::uint64_t, std::string>> fixed;
-    if (o->traits && o->kind == ObjectKind::Plain) {
-        for (const auto& [key, b] : o->traits->bindings) {
-            const bool slot = b.kind == Binding::Kind::Slot;
-            if ((key >> 32) == kPublicNs &&
-                (slot || (b.kind == Binding::Kind::Accessor && b.getter.abc))) {
-                fixed.emplace_back(slot ? b.slot : std::uint64_t{1} << 40,
-                                   vm.atomText(static_cast<std::uint32_t>(key & 0xffffffffu)));
-            }
-        }
-        std::sort(fixed.begin(), fixed.end());
-    }
     std::vector<std::string> keys;
-    for (auto& [order, name] : fixed) {
-        keys.push_back(std::move(name));
+    if (o->kind == ObjectKind::Plain) {
+        keys = DeclaredPublicMembers(vm, o, [](const Binding& b) {
+            return b.kind == Binding::Kind::Slot ||
+                   (b.kind == Binding::Kind::Accessor && b.getter.abc);
+        });
     }
     for (int i = NextIndex(vm, o, 0); i != 0; i = NextIndex(vm, o, i)) {
         keys.push_back(ToString(vm, NameAt(vm, o, i)));
